@@ -243,16 +243,22 @@ TEST(WorkerPool, ASaturatedPoolRunsTheNextLoopSeriallyAndThenRecovers) {
 TEST(WorkerPool, ABodyThrowingOnTheCallingThreadLeavesThePoolUsable) {
     WorkerPool pool(4);
     const auto caller = std::this_thread::get_id();
+    kvr::testing::Gate callerRan;
     std::atomic<int> calls{0};
-    EXPECT_THROW(pool.ForRange(100'000, 1,
+    EXPECT_THROW(pool.ForRange(1000, 1,
                                [&](unsigned, unsigned) {
                                    calls.fetch_add(1);
-                                   if (std::this_thread::get_id() == caller) throw std::runtime_error("no");
+                                   if (std::this_thread::get_id() == caller) {
+                                       callerRan.Open();
+                                       throw std::runtime_error("no");
+                                   }
+                                   // Workers leave chunks for the caller, so it surely runs one.
+                                   callerRan.Wait();
                                }),
                  std::runtime_error);
     EXPECT_GE(calls.load(), 1);
-    EXPECT_EQ(CallCount(pool, 1000, 1), 16u);
     // The calling thread is no longer marked as inside the pool, so it shares loops again.
+    EXPECT_EQ(CallCount(pool, 1000, 1), 16u);
     RangeLog log;
     pool.ForRange(1000, 1, log.Body());
     EXPECT_TRUE(CoversExactlyOnce(log.Sorted(), 1000));
