@@ -4,9 +4,9 @@
 
 namespace vy::platform {
 
-// The user's preferred interface language as a short lower-case code ("de" for de_AT.UTF-8): the first
-// entry of LANGUAGE, else the locale's language from LC_ALL, LC_MESSAGES or LANG; "en" when none names a
-// language (unset, "C" or "POSIX"). Never fails.
+// The user's language as a short lower-case code ("de"); "en" when the system names none.
 std::wstring SystemLanguageCode();
+// The user's first preferred language as the system gives it, region included ("de_AT"); may be empty.
+std::wstring SystemLocaleCode();
 
 }  // namespace vy::platform

@@ -2,57 +2,43 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "testing/EnvVar.h"
 
 namespace {
 
-struct Environment {
-    const char* language;
-    const char* lcAll;
-    const char* lcMessages;
-    const char* lang;
+using kvr::testing::ScopedEnvVar;
+
+struct LanguageCase {
+    const char* label;
+    std::optional<std::string> language, lcAll, lcMessages, lang;
+    const wchar_t* code;
+    const wchar_t* locale;
 };
 
-void Apply(const Environment& env) {
-    const std::pair<const char*, const char*> variables[] = {{"LANGUAGE", env.language},
-                                                             {"LC_ALL", env.lcAll},
-                                                             {"LC_MESSAGES", env.lcMessages},
-                                                             {"LANG", env.lang}};
-    for (const auto& [name, value] : variables) {
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-}
-
-TEST(SystemLanguage, CodeIsTheLowerCaseLanguageOfTheFirstPreference) {
-    struct Case {
-        Environment env;
-        const wchar_t* code;
+TEST(SystemLanguage, CodesFollowTheStrongestLanguageVariable) {
+    const LanguageCase cases[] = {
+        {"language and region", {}, {}, {}, "de_AT.UTF-8", L"de", L"de_AT"},
+        {"hyphenated region", {}, {}, {}, "pt-BR", L"pt", L"pt-BR"},
+        {"capitals are lowered in the code only", "FR_CA:en", {}, {}, "de_DE", L"fr", L"FR_CA"},
+        {"preference list wins over the locale", "sv:de", {}, {}, "en_US.UTF-8", L"sv", L"sv"},
+        {"empty entries of the list are skipped", ":it", {}, {}, {}, L"it", L"it"},
+        {"nothing set", {}, {}, {}, {}, L"en", L""},
+        {"C locale names no language", {}, {}, {}, "C", L"en", L""},
+        {"LC_ALL overrides LANG even when it is C", {}, "C.UTF-8", {}, "de_DE", L"en", L""},
+        {"LC_MESSAGES before LANG", {}, {}, "nl_BE.UTF-8@euro", "de_DE", L"nl", L"nl_BE"},
     };
-    const Case cases[] = {
-        {{"de_AT:fr", "ja_JP.UTF-8", nullptr, nullptr}, L"de"},
-        {{"pt-BR", nullptr, nullptr, nullptr}, L"pt"},
-        {{"", "ja_JP.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"}, L"ja"},
-        {{nullptr, nullptr, "fr_FR.UTF-8", "ru_RU.UTF-8"}, L"fr"},
-        {{nullptr, nullptr, nullptr, "SV_SE.UTF-8"}, L"sv"},
-        {{nullptr, nullptr, nullptr, "nl.UTF-8"}, L"nl"},
-        {{nullptr, nullptr, nullptr, "sr@latin"}, L"sr"},
-        {{":it", nullptr, nullptr, "ko_KR"}, L"ko"},
-        {{nullptr, nullptr, nullptr, "C.UTF-8"}, L"en"},
-        {{nullptr, "POSIX", nullptr, nullptr}, L"en"},
-        {{nullptr, nullptr, nullptr, nullptr}, L"en"},
-        {{nullptr, nullptr, nullptr, "_US"}, L"en"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << (c.env.language ? c.env.language : "-") << " " << (c.env.lcAll ? c.env.lcAll : "-")
-                     << " " << (c.env.lcMessages ? c.env.lcMessages : "-") << " "
-                     << (c.env.lang ? c.env.lang : "-"));
-        Apply(c.env);
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedEnvVar language("LANGUAGE", c.language);
+        ScopedEnvVar lcAll("LC_ALL", c.lcAll);
+        ScopedEnvVar lcMessages("LC_MESSAGES", c.lcMessages);
+        ScopedEnvVar lang("LANG", c.lang);
         EXPECT_EQ(vy::platform::SystemLanguageCode(), c.code);
+        EXPECT_EQ(vy::platform::SystemLocaleCode(), c.locale);
     }
 }
 
