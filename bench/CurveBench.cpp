@@ -25,34 +25,29 @@ std::vector<int64_t> SampleTimes(int64_t keyCount) {
     return times;
 }
 
-void EvaluateCurve(benchmark::State& state, vy::Interpolation interpolation) {
+using CurveQuery = double (vy::Curve::*)(int64_t) const;
+
+void QueryCurve(benchmark::State& state, vy::Interpolation interpolation, CurveQuery query) {
     const vy::Curve curve = MakeCurve(state.range(0), interpolation);
     const std::vector<int64_t> times = SampleTimes(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(curve.Evaluate(times[i++ & (times.size() - 1)]));
+        benchmark::DoNotOptimize((curve.*query)(times[i++ & (times.size() - 1)]));
     }
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_EvaluateLinear(benchmark::State& state) {
-    EvaluateCurve(state, vy::Interpolation::Linear);
+    QueryCurve(state, vy::Interpolation::Linear, &vy::Curve::Evaluate);
 }
 void BM_EvaluateBezier(benchmark::State& state) {
-    EvaluateCurve(state, vy::Interpolation::Bezier);
+    QueryCurve(state, vy::Interpolation::Bezier, &vy::Curve::Evaluate);
 }
 void BM_EvaluateHold(benchmark::State& state) {
-    EvaluateCurve(state, vy::Interpolation::Hold);
+    QueryCurve(state, vy::Interpolation::Hold, &vy::Curve::Evaluate);
 }
-
 void BM_EvaluateVelocityBezier(benchmark::State& state) {
-    const vy::Curve curve = MakeCurve(state.range(0), vy::Interpolation::Bezier);
-    const std::vector<int64_t> times = SampleTimes(state.range(0));
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(curve.EvaluateVelocity(times[i++ & (times.size() - 1)]));
-    }
-    state.SetItemsProcessed(state.iterations());
+    QueryCurve(state, vy::Interpolation::Bezier, &vy::Curve::EvaluateVelocity);
 }
 
 void BM_EvaluateStatic(benchmark::State& state) {
