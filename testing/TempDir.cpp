@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace kvr::testing {
 
@@ -35,6 +35,14 @@ void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) ADD_FAILURE() << "could not write " << path;
+}
+
+void WriteExecutableFile(const std::filesystem::path& path, std::string_view bytes) {
+    WriteFileBytes(path, bytes);
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms(0755), std::filesystem::perm_options::replace,
+                                 ec);
+    if (ec) ADD_FAILURE() << "could not make " << path << " executable";
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -24,5 +24,7 @@ private:
 // Whole-file helpers for fixtures; they fail the current test on error.
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFileBytes(const std::filesystem::path& path);
+// Writes a script or program file with mode 0755.
+void WriteExecutableFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace kvr::testing
