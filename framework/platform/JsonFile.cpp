@@ -79,57 +79,46 @@ Json::Load Json::ReadFileWithBackup(const fs::path& file, Json* out,
                                     const std::function<bool()>& cancel, size_t maxBytes) {
     Load result;
     if (!out) return result;
-    if (cancel && cancel()) {
-        result.status = Load::Status::Canceled;
+    auto finish = [&result](Load::Status status) {
+        result.status = status;
         return result;
-    }
+    };
+    if (cancel && cancel()) return finish(Load::Status::Canceled);
+    // Reads one of the two files; *error says why it is not used.
+    auto readAccepted = [&](const fs::path& path, std::string* error) {
+        Json value;
+        if (!ReadFile(path, &value, error, cancel, maxBytes)) return false;
+        if (accept && !accept(value)) {
+            if (error->empty()) *error = kNotUsable;
+            return false;
+        }
+        error->clear();
+        *out = std::move(value);
+        return true;
+    };
+
     const fs::path backup = BackupPathFor(file);
     const bool mainExists = Exists(file);
     const bool backupExists = Exists(backup);
     if (!mainExists && !backupExists) return result;
 
     if (mainExists) {
-        Json value;
-        if (ReadFile(file, &value, &result.primaryError, cancel, maxBytes)) {
-            if (!accept || accept(value)) {
-                result.primaryError.clear();
-                *out = std::move(value);
-                result.status = Load::Status::Loaded;
-                return result;
-            }
-            if (result.primaryError.empty()) result.primaryError = kNotUsable;
-        }
-        if (IsCanceled(result.primaryError, cancel)) {
-            result.status = Load::Status::Canceled;
-            return result;
-        }
+        if (readAccepted(file, &result.primaryError)) return finish(Load::Status::Loaded);
+        if (IsCanceled(result.primaryError, cancel)) return finish(Load::Status::Canceled);
         if (!backupExists) {
             PreserveUnreadable(file);
-            result.status = Load::Status::Unreadable;
-            return result;
+            return finish(Load::Status::Unreadable);
         }
     }
-
-    Json value;
-    if (ReadFile(backup, &value, &result.backupError, cancel, maxBytes)) {
-        if (!accept || accept(value)) {
-            result.backupError.clear();
-            *out = std::move(value);
-            if (mainExists) PreserveUnreadable(file);
-            RestoreFile(backup, file);
-            result.status = Load::Status::Recovered;
-            return result;
-        }
-        if (result.backupError.empty()) result.backupError = kNotUsable;
+    if (readAccepted(backup, &result.backupError)) {
+        if (mainExists) PreserveUnreadable(file);
+        RestoreFile(backup, file);
+        return finish(Load::Status::Recovered);
     }
-    if (IsCanceled(result.backupError, cancel)) {
-        result.status = Load::Status::Canceled;
-        return result;
-    }
+    if (IsCanceled(result.backupError, cancel)) return finish(Load::Status::Canceled);
     if (mainExists) PreserveUnreadable(file);
     PreserveUnreadable(backup);
-    result.status = Load::Status::Unreadable;
-    return result;
+    return finish(Load::Status::Unreadable);
 }
 
 bool Json::WriteFile(const fs::path& file, const Json& value, int indent) {

@@ -4,6 +4,7 @@
 
 #include "framework/platform/StagingPaths.h"
 #include "testing/ChildProcess.h"
+#include "testing/FolderSnapshot.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace vy::platform {
 namespace {
 namespace fs = std::filesystem;
 using kvr::testing::ExitedWith;
+using kvr::testing::FolderFiles;
 using kvr::testing::KilledBy;
 using kvr::testing::ReadFileBytes;
 using kvr::testing::RunInChildProcess;
@@ -139,14 +141,6 @@ void Prepare(const fs::path& dir, const std::map<std::string, std::string>& file
     for (const auto& [name, content] : files) WriteFileBytes(dir / name, content);
 }
 
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        files[entry.path().filename().string()] = ReadFileBytes(entry.path());
-    }
-    return files;
-}
-
 struct CommitHookGuard {
     ~CommitHookGuard() { SetCommitStepHookForTesting({}); }
 };
@@ -165,7 +159,7 @@ TEST(AtomicFileCrash, EveryInterruptedCommitLeavesTheOldOrTheNewDocumentNeverATo
         ASSERT_TRUE(scenario.save(dir.path()));
         SetCommitStepHookForTesting({});
         EXPECT_EQ(std::set<CommitStep>(steps.begin(), steps.end()), scenario.expectedSteps);
-        EXPECT_EQ(Snapshot(dir.path()), scenario.after);
+        EXPECT_EQ(FolderFiles(dir.path()), scenario.after);
 
         for (size_t killAt = 0;; ++killAt) {
             SCOPED_TRACE("killed at step " + std::to_string(killAt));
@@ -179,7 +173,7 @@ TEST(AtomicFileCrash, EveryInterruptedCommitLeavesTheOldOrTheNewDocumentNeverATo
             });
             if (ExitedWith(status, 0)) {
                 EXPECT_EQ(killAt, steps.size()) << "the child passed fewer steps than the dry run";
-                EXPECT_EQ(Snapshot(dir.path()), scenario.after);
+                EXPECT_EQ(FolderFiles(dir.path()), scenario.after);
                 break;
             }
             ASSERT_TRUE(KilledBy(status, SIGKILL)) << "wait status " << status;
@@ -188,7 +182,7 @@ TEST(AtomicFileCrash, EveryInterruptedCommitLeavesTheOldOrTheNewDocumentNeverATo
 
             // The next save after a crash completes and clears what the killed one left behind.
             EXPECT_TRUE(scenario.save(dir.path()));
-            EXPECT_EQ(Snapshot(dir.path()), scenario.after);
+            EXPECT_EQ(FolderFiles(dir.path()), scenario.after);
         }
     }
 }
@@ -207,7 +201,7 @@ TEST(AtomicFileCrash, AWriterKilledHalfwayLeavesTheOldDocument) {
     ASSERT_TRUE(KilledBy(status, SIGKILL));
     EXPECT_EQ(ReadFileBytes(dir / "doc.json"), kOld);
     EXPECT_EQ(RemoveStagingFilesFor(dir / "doc.json"), 1u);
-    EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{{"doc.json", kOld}}));
+    EXPECT_EQ(FolderFiles(dir.path()), (std::map<std::string, std::string>{{"doc.json", kOld}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/platform/FileFacts.h"
 #include "framework/platform/StagingPaths.h"
+#include "testing/FolderSnapshot.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,11 @@
 namespace vy::platform {
 namespace {
 namespace fs = std::filesystem;
+using kvr::testing::FolderFiles;
 using kvr::testing::ReadFileBytes;
 using kvr::testing::TempDir;
 using kvr::testing::WriteFileBytes;
 using Status = Json::Load::Status;
-
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        files[entry.path().filename().string()] = ReadFileBytes(entry.path());
-    }
-    return files;
-}
 
 Json Sentinel() {
     return Json::MakeObject().Set("sentinel", true);
@@ -240,7 +234,7 @@ TEST(JsonFile, ReadFileWithBackupDecidesWhatToReadAndWhatToSetAside) {
         } else {
             EXPECT_TRUE(value["sentinel"].AsBool(false));
         }
-        EXPECT_EQ(Snapshot(dir.path()), c.after);
+        EXPECT_EQ(FolderFiles(dir.path()), c.after);
     }
 }
 
@@ -269,7 +263,7 @@ TEST(JsonFile, ACanceledReadWithBackupTouchesNothing) {
                                                          [&] { return calls++ >= c.cancelAfterCalls; });
         EXPECT_EQ(load.status, Status::Canceled);
         EXPECT_TRUE(value["sentinel"].AsBool(false));
-        EXPECT_EQ(Snapshot(dir.path()),
+        EXPECT_EQ(FolderFiles(dir.path()),
                   (std::map<std::string, std::string>{{"s.json", "{"}, {"s.json.bak", "{\"version\": 2}"}}));
     }
 }
