@@ -290,7 +290,8 @@ bool CommitTextFile(const fs::path& destination, std::string_view text) {
     const fs::path staged = StagingPathFor(destination);
     if (staged.empty()) return false;
     RemoveQuietly(staged);
-    std::FILE* file = std::fopen(staged.c_str(), "wb");
+    // Exclusive creation: a link planted at the staging name between the removal and here is not followed.
+    std::FILE* file = std::fopen(staged.c_str(), "wbx");
     if (!file) return false;
     const size_t written = text.empty() ? 0 : std::fwrite(text.data(), 1, text.size(), file);
     const bool flushed = std::fflush(file) == 0;
