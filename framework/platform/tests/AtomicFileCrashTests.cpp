@@ -2,6 +2,7 @@
 
 #include "framework/platform/AtomicFile.h"
 
+#include "framework/platform/Json.h"
 #include "framework/platform/StagingPaths.h"
 #include "testing/ChildProcess.h"
 #include "testing/FolderSnapshot.h"
@@ -58,6 +59,8 @@ struct Scenario {
     std::function<std::string(const fs::path& dir)> checkInterrupted;
     // Files present after a completed save (after a rerun in the parent following an interruption).
     std::map<std::string, std::string> after;
+    // The save run again after an interruption; the save itself when empty.
+    std::function<bool(const fs::path& dir)> rerun = {};
 };
 
 std::string OneOf(const char* name, const std::optional<std::string>& actual,
@@ -67,6 +70,14 @@ std::string OneOf(const char* name, const std::optional<std::string>& actual,
     }
     if (!actual) return std::string(name) + " is missing";
     return std::string(name) + " is torn or unexpected (" + std::to_string(actual->size()) + " bytes)";
+}
+
+const std::string kOldJson = Json(kOld).Write(2);
+
+Json::Load::Status LoadDocument(const fs::path& dir) {
+    Json value;
+    const Json::Load load = Json::ReadFileWithBackup(dir / "doc.json", &value);
+    return value.AsStringRef() == kOld ? load.status : Json::Load::Status::Missing;
 }
 
 bool WriteNew(const fs::path& staging) {
@@ -133,6 +144,20 @@ std::vector<Scenario> Scenarios() {
                     OneOf("doc.json.bak", Content(dir / "doc.json.bak"), {kOld});
          },
          {{"doc.json", kOld}, {"doc.json.bak", kOld}}},
+        {"reading a broken document restores it from its backup",
+         {{"doc.json", "{"}, {"doc.json.bak", kOldJson}},
+         [](const fs::path& dir) { return LoadDocument(dir) == Json::Load::Status::Recovered; },
+         restoreSteps,
+         [](const fs::path& dir) {
+             return OneOf("doc.json", Content(dir / "doc.json"), {"{", kOldJson}) +
+                    OneOf("doc.json.bak", Content(dir / "doc.json.bak"), {kOldJson}) +
+                    OneOf("doc.json.unreadable", Content(dir / "doc.json.unreadable"), {std::nullopt, "{"});
+         },
+         {{"doc.json", kOldJson}, {"doc.json.bak", kOldJson}, {"doc.json.unreadable", "{"}},
+         [](const fs::path& dir) {
+             const Json::Load::Status status = LoadDocument(dir);
+             return status == Json::Load::Status::Recovered || status == Json::Load::Status::Loaded;
+         }},
     };
 }
 
@@ -181,7 +206,7 @@ TEST(AtomicFileCrash, EveryInterruptedCommitLeavesTheOldOrTheNewDocumentNeverATo
             EXPECT_EQ(scenario.checkInterrupted(dir.path()), "");
 
             // The next save after a crash completes and clears what the killed one left behind.
-            EXPECT_TRUE(scenario.save(dir.path()));
+            EXPECT_TRUE((scenario.rerun ? scenario.rerun : scenario.save)(dir.path()));
             EXPECT_EQ(FolderFiles(dir.path()), scenario.after);
         }
     }
