@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -97,6 +98,26 @@ public:
     // As Write, but never builds more than `limit` bytes and stops when `cancel` asks to.
     bool WriteBounded(std::string* out, size_t limit, std::string* error = nullptr,
                       const std::function<bool()>& cancel = {}, int indent = 0) const;
+
+    // The outcome of reading a durable document with its backup.
+    struct Load {
+        enum class Status { Missing = 0, Loaded = 1, Recovered = 2, Canceled = 3, Unreadable = 4 };
+        Status status = Status::Missing;
+        std::string primaryError;  // why the main file was not used
+        std::string backupError;   // why the backup was not used
+    };
+
+    // Reads and parses a whole file. On failure *out is untouched and *error says why.
+    static bool ReadFile(const std::filesystem::path& file, Json* out, std::string* error = nullptr,
+                         const std::function<bool()>& cancel = {}, size_t maxBytes = SIZE_MAX);
+    // Reads a document that is committed with a backup: falls back to the backup, restores the main file
+    // from it, and sets aside once, as ".unreadable", any file that could not be used. `accept` refuses
+    // values this version cannot use.
+    static Load ReadFileWithBackup(const std::filesystem::path& file, Json* out,
+                                   const std::function<bool(const Json&)>& accept = {},
+                                   const std::function<bool()>& cancel = {}, size_t maxBytes = SIZE_MAX);
+    // Commits the text atomically, keeping the previous version as the backup.
+    static bool WriteFile(const std::filesystem::path& file, const Json& value, int indent);
 
 private:
     void Destroy() noexcept;
