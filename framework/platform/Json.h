@@ -41,7 +41,7 @@ public:
     Json(float value) noexcept : kind_(Kind::Double), double_(value) {}
     Json(double value) noexcept : kind_(Kind::Double), double_(value) {}
     Json(std::string value) noexcept : kind_(Kind::String), string_(std::move(value)) {}
-    Json(const char* value) : kind_(Kind::String), string_(value) {}
+    Json(const char* value) : kind_(Kind::String), string_(value != nullptr ? value : "") {}
     Json(Array value) noexcept : kind_(Kind::Array), array_(std::move(value)) {}
     Json(Object value) noexcept : kind_(Kind::Object), object_(std::move(value)) {}
 
@@ -99,6 +99,8 @@ public:
                       const std::function<bool()>& cancel = {}, int indent = 0) const;
 
 private:
+    // True for arrays and objects, the kinds that another value can live inside.
+    bool OwnsValues() const noexcept;
     void Destroy() noexcept;
     void MoveFrom(Json& other) noexcept;
     void CopyFrom(const Json& other);

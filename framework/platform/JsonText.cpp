@@ -86,6 +86,20 @@ inline size_t FindQuoteOrBackslash(const char* text, size_t from, size_t to) {
     return at;
 }
 
+// What each two-byte escape stands for, by the byte after the backslash; 0 for no such escape.
+constexpr std::array<char, 256> kUnescaped = [] {
+    std::array<char, 256> table{};
+    table['"'] = '"';
+    table['/'] = '/';
+    table['\\'] = '\\';
+    table['b'] = '\b';
+    table['f'] = '\f';
+    table['n'] = '\n';
+    table['r'] = '\r';
+    table['t'] = '\t';
+    return table;
+}();
+
 class Parser {
 public:
     Parser(std::string_view text, const std::function<bool()>& cancel,
@@ -217,34 +231,10 @@ private:
     // pos_ is at the backslash.
     bool ParseEscape(std::string& out) {
         if (pos_ + 1 >= text_.size()) return Fail("unterminated escape", text_.size());
-        const char kind = text_[pos_ + 1];
-        char plain;
-        switch (kind) {
-            case '"':
-            case '/':
-            case '\\':
-                plain = kind;
-                break;
-            case 'b':
-                plain = '\b';
-                break;
-            case 'f':
-                plain = '\f';
-                break;
-            case 'n':
-                plain = '\n';
-                break;
-            case 'r':
-                plain = '\r';
-                break;
-            case 't':
-                plain = '\t';
-                break;
-            case 'u':
-                return ParseUnicodeEscape(out);
-            default:
-                return Fail("unknown escape", pos_ + 2);
-        }
+        const unsigned char kind = static_cast<unsigned char>(text_[pos_ + 1]);
+        if (kind == 'u') return ParseUnicodeEscape(out);
+        const char plain = kUnescaped[kind];
+        if (plain == 0) return Fail("unknown escape", pos_ + 2);
         if (!ReserveString(out, 1)) return false;
         out.push_back(plain);
         pos_ += 2;
@@ -359,10 +349,13 @@ private:
             return true;
         }
         for (;;) {
-            Json element;
-            if (!ParseValue(depth + 1, element)) return false;
-            if (admit_ && !AdmitElement(items)) return false;
-            items.push_back(std::move(element));
+            if (admit_) {
+                Json element;
+                if (!ParseValue(depth + 1, element) || !AdmitElement(items)) return false;
+                items.push_back(std::move(element));
+            } else if (!ParseValue(depth + 1, items.emplace_back())) {
+                return false;
+            }
             if (!SkipWhitespace()) return false;
             if (pos_ >= text_.size()) return Fail("unterminated array", pos_);
             const char next = text_[pos_];
@@ -404,7 +397,9 @@ private:
             if (pos_ >= text_.size() || text_[pos_] != '"') return Fail("expected a quoted key", pos_);
             std::string key;
             if (!ParseString(key)) return false;
-            const auto place = members.lower_bound(key);
+            // Documents this system wrote list their keys in order, so try the end before searching.
+            const auto place =
+                members.empty() || members.rbegin()->first < key ? members.end() : members.lower_bound(key);
             const bool repeated = place != members.end() && place->first == key;
             if (repeated && rejectDuplicateKeys_) return Fail("duplicate object key", pos_);
             if (!SkipWhitespace()) return false;
@@ -667,6 +662,19 @@ private:
     const std::function<bool()>& cancel_;
 };
 
+// The letter after the backslash for bytes with a two-byte escape; 0 for the rest.
+constexpr std::array<char, 256> kShortEscapes = [] {
+    std::array<char, 256> table{};
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    return table;
+}();
+
 template <typename Output>
 void WriteString(Output& output, const std::string& text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -679,39 +687,13 @@ void WriteString(Output& output, const std::string& text) {
         at += run;
         if (at == end) break;
         const unsigned char c = static_cast<unsigned char>(*at++);
-        char escape[6] = {'\\', 0, 0, 0, 0, 0};
-        switch (c) {
-            case '"':
-                escape[1] = '"';
-                break;
-            case '\\':
-                escape[1] = '\\';
-                break;
-            case '\b':
-                escape[1] = 'b';
-                break;
-            case '\t':
-                escape[1] = 't';
-                break;
-            case '\n':
-                escape[1] = 'n';
-                break;
-            case '\f':
-                escape[1] = 'f';
-                break;
-            case '\r':
-                escape[1] = 'r';
-                break;
-            default:
-                escape[1] = 'u';
-                escape[2] = '0';
-                escape[3] = '0';
-                escape[4] = kHex[c >> 4];
-                escape[5] = kHex[c & 0xF];
-                output.Piece(escape, 6);
-                continue;
+        if (kShortEscapes[c] != 0) {
+            const char escape[2] = {'\\', kShortEscapes[c]};
+            output.Piece(escape, 2);
+        } else {
+            const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            output.Piece(escape, 6);
         }
-        output.Piece(escape, 2);
     }
     output.Char('"');
 }

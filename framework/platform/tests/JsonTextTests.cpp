@@ -306,6 +306,12 @@ TEST(JsonParse, AdmissionIsAskedForEachClaimInOrder) {
     asked.clear();
     ASSERT_TRUE(Json::Parse("-12.5e1", &value, nullptr, {}, record));
     EXPECT_EQ(asked, std::vector<size_t>{16});
+
+    // Forty plain bytes outgrow the first buffer (size + n), then an escape grows it by half.
+    asked.clear();
+    ASSERT_TRUE(Json::Parse("\"" + std::string(40, 'x') + "\\n\"", &value, nullptr, {}, record));
+    EXPECT_EQ(asked, (std::vector<size_t>{41, 61}));
+    EXPECT_EQ(value.AsStringRef(), std::string(40, 'x') + "\n");
 }
 
 TEST(JsonParse, AdmissionBoundsMemoryOfAHugeDocument) {
