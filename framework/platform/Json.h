@@ -42,7 +42,7 @@ public:
     Json(float value) noexcept : kind_(Kind::Double), double_(value) {}
     Json(double value) noexcept : kind_(Kind::Double), double_(value) {}
     Json(std::string value) noexcept : kind_(Kind::String), string_(std::move(value)) {}
-    Json(const char* value) : kind_(Kind::String), string_(value) {}
+    Json(const char* value) : kind_(Kind::String), string_(value != nullptr ? value : "") {}
     Json(Array value) noexcept : kind_(Kind::Array), array_(std::move(value)) {}
     Json(Object value) noexcept : kind_(Kind::Object), object_(std::move(value)) {}
 
@@ -120,6 +120,8 @@ public:
     static bool WriteFile(const std::filesystem::path& file, const Json& value, int indent);
 
 private:
+    // True for arrays and objects, the kinds that another value can live inside.
+    bool OwnsValues() const noexcept;
     void Destroy() noexcept;
     void MoveFrom(Json& other) noexcept;
     void CopyFrom(const Json& other);
