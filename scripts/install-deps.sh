@@ -9,11 +9,13 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev
   # desktop services: D-Bus, dialogs, clipboard, secrets
-  libglib2.0-dev libgtk-3-dev libsdl2-dev libsecret-1-dev
+  libglib2.0-dev libgtk-3-dev libsdl2-dev libsecret-1-dev libicu-dev libx11-dev libxrandr-dev
   # fonts and text
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # headless services the tests start
   xvfb xauth dbus dbus-x11 gnome-keyring xdg-utils unzip
+  # checking the family names of the carried fonts
+  fontconfig
 )
 
 missing=()
@@ -23,6 +25,9 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# npm fetches the carried assets; a Node.js that already brings its own npm is kept as it is.
+command -v npm >/dev/null || missing+=(npm)
+
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   sudo_cmd=()
@@ -31,3 +36,6 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The fonts and other third-party files the program carries, into a cache outside the repository.
+bash "$(dirname "$0")/fetch-assets.sh"
