@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev
   # desktop services: D-Bus, dialogs, clipboard, secrets
-  libglib2.0-dev libgtk-3-dev libsdl2-dev libsecret-1-dev
+  libglib2.0-dev libgtk-3-dev libsdl2-dev libsecret-1-dev libicu-dev libx11-dev libxrandr-dev
   # fonts and text
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # headless services the tests start
