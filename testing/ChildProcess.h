@@ -36,7 +36,11 @@ inline int RunInChildProcess(const std::function<int()>& body) {
     return WaitForChildProcess(StartChildProcess(body));
 }
 
-inline bool KilledBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
-inline bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+inline bool KilledBy(int status, int signal) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+inline bool ExitedWith(int status, int code) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
 
 }  // namespace kvr::testing

@@ -2,6 +2,11 @@
 
 #include <clocale>
 
+// Pango's font maps load fontconfig's default configuration on a helper thread and never free it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:FcInitLoadConfigAndFonts\n";
+}
+
 int main(int argc, char** argv) {
     // The framework runs in the C locale; tests must not inherit the shell's.
     std::setlocale(LC_ALL, "C");

@@ -189,16 +189,6 @@ void NotifyCommitStep(CommitStep step) {
     if (hook) hook(step);
 }
 
-bool SyncFolder(const fs::path& folder) {
-    NotifyCommitStep(CommitStep::BeforeDirectorySync);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (synced) NotifyCommitStep(CommitStep::AfterDirectorySync);
-    return synced;
-}
-
 }  // namespace detail
 
 void SetCommitStepHookForTesting(std::function<void(CommitStep)> hook) {
@@ -287,11 +277,9 @@ bool CommitFile(const fs::path& staged, const fs::path& destination, const fs::p
     std::error_code ec;
     const fs::file_type type = fs::status(destination, ec).type();
     const bool destinationExists = type != fs::file_type::not_found && type != fs::file_type::none;
-    if (destinationExists && !CopyFileDurable(destination, backup)) {
-        RemoveQuietly(staged);
-        return false;
-    }
-    if (!ReplaceFileDurable(staged, destination)) {
+    // The backup is a copy, so the destination stays in place until the rename.
+    if ((destinationExists && !CopyFileDurable(destination, backup)) ||
+        !ReplaceFileDurable(staged, destination)) {
         RemoveQuietly(staged);
         return false;
     }
@@ -302,7 +290,8 @@ bool CommitTextFile(const fs::path& destination, std::string_view text) {
     const fs::path staged = StagingPathFor(destination);
     if (staged.empty()) return false;
     RemoveQuietly(staged);
-    std::FILE* file = std::fopen(staged.c_str(), "wb");
+    // Exclusive creation: a link planted at the staging name between the removal and here is not followed.
+    std::FILE* file = std::fopen(staged.c_str(), "wbx");
     if (!file) return false;
     const size_t written = text.empty() ? 0 : std::fwrite(text.data(), 1, text.size(), file);
     const bool flushed = std::fflush(file) == 0;
@@ -318,15 +307,9 @@ bool CommitTextFile(const fs::path& destination, std::string_view text) {
 bool RestoreFile(const fs::path& source, const fs::path& destination) {
     const fs::path temporary = PathWithSuffix(destination, L".recovery-" + StagingFileToken() + L".tmp");
     RemoveQuietly(temporary);
-    if (!CopyFileDurable(source, temporary)) {
-        RemoveQuietly(temporary);
-        return false;
-    }
-    if (!ReplaceFileDurable(temporary, destination)) {
-        RemoveQuietly(temporary);
-        return false;
-    }
-    return true;
+    if (CopyFileDurable(source, temporary) && ReplaceFileDurable(temporary, destination)) return true;
+    RemoveQuietly(temporary);
+    return false;
 }
 
 bool ReplaceFileDurable(const fs::path& staged, const fs::path& destination) {

@@ -11,15 +11,28 @@ namespace fs = std::filesystem;
 
 namespace detail {
 
-// fsync is the full flush on Linux; there is no weaker variant to fall back from.
-bool FullSyncFile(const fs::path& path) {
-    NotifyCommitStep(CommitStep::BeforeFileSync);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+bool SyncOpened(const fs::path& path, int flags, CommitStep before, CommitStep after) {
+    NotifyCommitStep(before);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    if (synced) NotifyCommitStep(CommitStep::AfterFileSync);
+    if (synced) NotifyCommitStep(after);
     return synced;
+}
+
+}  // namespace
+
+// fsync is the full flush on Linux; there is no weaker variant to fall back from.
+bool FullSyncFile(const fs::path& path) {
+    return SyncOpened(path, O_RDONLY, CommitStep::BeforeFileSync, CommitStep::AfterFileSync);
+}
+
+bool SyncFolder(const fs::path& folder) {
+    return SyncOpened(folder, O_RDONLY | O_DIRECTORY, CommitStep::BeforeDirectorySync,
+                      CommitStep::AfterDirectorySync);
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -41,7 +42,7 @@ public:
     Json(float value) noexcept : kind_(Kind::Double), double_(value) {}
     Json(double value) noexcept : kind_(Kind::Double), double_(value) {}
     Json(std::string value) noexcept : kind_(Kind::String), string_(std::move(value)) {}
-    Json(const char* value) : kind_(Kind::String), string_(value) {}
+    Json(const char* value) : kind_(Kind::String), string_(value != nullptr ? value : "") {}
     Json(Array value) noexcept : kind_(Kind::Array), array_(std::move(value)) {}
     Json(Object value) noexcept : kind_(Kind::Object), object_(std::move(value)) {}
 
@@ -98,7 +99,29 @@ public:
     bool WriteBounded(std::string* out, size_t limit, std::string* error = nullptr,
                       const std::function<bool()>& cancel = {}, int indent = 0) const;
 
+    // The outcome of reading a durable document with its backup.
+    struct Load {
+        enum class Status { Missing = 0, Loaded = 1, Recovered = 2, Canceled = 3, Unreadable = 4 };
+        Status status = Status::Missing;
+        std::string primaryError;  // why the main file was not used
+        std::string backupError;   // why the backup was not used
+    };
+
+    // Reads and parses a whole file. On failure *out is untouched and *error says why.
+    static bool ReadFile(const std::filesystem::path& file, Json* out, std::string* error = nullptr,
+                         const std::function<bool()>& cancel = {}, size_t maxBytes = SIZE_MAX);
+    // Reads a document that is committed with a backup: falls back to the backup, restores the main file
+    // from it, and sets aside once, as ".unreadable", any file that could not be used. `accept` refuses
+    // values this version cannot use.
+    static Load ReadFileWithBackup(const std::filesystem::path& file, Json* out,
+                                   const std::function<bool(const Json&)>& accept = {},
+                                   const std::function<bool()>& cancel = {}, size_t maxBytes = SIZE_MAX);
+    // Commits the text atomically, keeping the previous version as the backup.
+    static bool WriteFile(const std::filesystem::path& file, const Json& value, int indent);
+
 private:
+    // True for arrays and objects, the kinds that another value can live inside.
+    bool OwnsValues() const noexcept;
     void Destroy() noexcept;
     void MoveFrom(Json& other) noexcept;
     void CopyFrom(const Json& other);

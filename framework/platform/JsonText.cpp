@@ -86,6 +86,20 @@ inline size_t FindQuoteOrBackslash(const char* text, size_t from, size_t to) {
     return at;
 }
 
+// What each two-byte escape stands for, by the byte after the backslash; 0 for no such escape.
+constexpr std::array<char, 256> kUnescaped = [] {
+    std::array<char, 256> table{};
+    table['"'] = '"';
+    table['/'] = '/';
+    table['\\'] = '\\';
+    table['b'] = '\b';
+    table['f'] = '\f';
+    table['n'] = '\n';
+    table['r'] = '\r';
+    table['t'] = '\t';
+    return table;
+}();
+
 class Parser {
 public:
     Parser(std::string_view text, const std::function<bool()>& cancel,
@@ -217,34 +231,10 @@ private:
     // pos_ is at the backslash.
     bool ParseEscape(std::string& out) {
         if (pos_ + 1 >= text_.size()) return Fail("unterminated escape", text_.size());
-        const char kind = text_[pos_ + 1];
-        char plain;
-        switch (kind) {
-            case '"':
-            case '/':
-            case '\\':
-                plain = kind;
-                break;
-            case 'b':
-                plain = '\b';
-                break;
-            case 'f':
-                plain = '\f';
-                break;
-            case 'n':
-                plain = '\n';
-                break;
-            case 'r':
-                plain = '\r';
-                break;
-            case 't':
-                plain = '\t';
-                break;
-            case 'u':
-                return ParseUnicodeEscape(out);
-            default:
-                return Fail("unknown escape", pos_ + 2);
-        }
+        const unsigned char kind = static_cast<unsigned char>(text_[pos_ + 1]);
+        if (kind == 'u') return ParseUnicodeEscape(out);
+        const char plain = kUnescaped[kind];
+        if (plain == 0) return Fail("unknown escape", pos_ + 2);
         if (!ReserveString(out, 1)) return false;
         out.push_back(plain);
         pos_ += 2;
@@ -359,10 +349,13 @@ private:
             return true;
         }
         for (;;) {
-            Json element;
-            if (!ParseValue(depth + 1, element)) return false;
-            if (admit_ && !AdmitElement(items)) return false;
-            items.push_back(std::move(element));
+            if (admit_) {
+                Json element;
+                if (!ParseValue(depth + 1, element) || !AdmitElement(items)) return false;
+                items.push_back(std::move(element));
+            } else if (!ParseValue(depth + 1, items.emplace_back())) {
+                return false;
+            }
             if (!SkipWhitespace()) return false;
             if (pos_ >= text_.size()) return Fail("unterminated array", pos_);
             const char next = text_[pos_];
@@ -404,7 +397,9 @@ private:
             if (pos_ >= text_.size() || text_[pos_] != '"') return Fail("expected a quoted key", pos_);
             std::string key;
             if (!ParseString(key)) return false;
-            const auto place = members.lower_bound(key);
+            // Documents this system wrote list their keys in order, so try the end before searching.
+            const auto place =
+                members.empty() || members.rbegin()->first < key ? members.end() : members.lower_bound(key);
             const bool repeated = place != members.end() && place->first == key;
             if (repeated && rejectDuplicateKeys_) return Fail("duplicate object key", pos_);
             if (!SkipWhitespace()) return false;
@@ -444,14 +439,163 @@ private:
     size_t errorOffset_ = 0;
 };
 
-// Bytes of a string that are written as escapes.
-constexpr std::array<bool, 256> kNeedsEscape = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 0x20; ++c) table[c] = true;
-    table['"'] = true;
-    table['\\'] = true;
-    return table;
-}();
+// Length of the leading run of `text` that is written without escapes; eight bytes at a time.
+inline size_t PlainPrefix(const char* text, size_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    size_t at = 0;
+    while (length - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        const uint64_t quotes = word ^ (kOnes * '"');
+        const uint64_t backslashes = word ^ (kOnes * '\\');
+        // Each test flags its lowest hit exactly, so the lowest flag of the three is a real one.
+        const uint64_t found = ((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes) |
+                               ((word - kOnes * 0x20) & ~word);
+        if ((found & kHighs) != 0) return at + static_cast<size_t>(__builtin_ctzll(found & kHighs) / 8);
+        at += 8;
+    }
+    while (at < length) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+        ++at;
+    }
+    return at;
+}
+
+constexpr uint64_t kPowersOf10[] = {1ULL,
+                                    10ULL,
+                                    100ULL,
+                                    1000ULL,
+                                    10000ULL,
+                                    100000ULL,
+                                    1000000ULL,
+                                    10000000ULL,
+                                    100000000ULL,
+                                    1000000000ULL,
+                                    10000000000ULL,
+                                    100000000000ULL,
+                                    1000000000000ULL,
+                                    10000000000000ULL,
+                                    100000000000000ULL,
+                                    1000000000000000ULL,
+                                    10000000000000000ULL,
+                                    100000000000000000ULL,
+                                    1000000000000000000ULL,
+                                    10000000000000000000ULL};
+
+// The 17 significant digits of |value| rounded half to even, with the decimal exponent of the first one,
+// computed exactly in 128-bit integers. Covers 1e-6 <= |value| < 1e19, where every double needs at most
+// 128 bits; answers false elsewhere.
+bool SeventeenDigits(double value, uint64_t& digits, int& exponent) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-6 && magnitude < 1e19)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t mantissa = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+    const int binaryExponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;  // value = mantissa * 2^this
+    using Wide = unsigned __int128;
+    // floor(log10(2^k)) for the binary exponent k: at most one below the decimal exponent.
+    const int binaryMagnitude = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    exponent =
+        binaryMagnitude >= 0 ? (binaryMagnitude * 78913) >> 18 : -((-binaryMagnitude * 78913 + 262143) >> 18);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int scale = 16 - exponent;  // digits = |value| * 10^scale
+        if (scale > 22 || scale < -4) return false;
+        Wide quotient;
+        int roundUp;  // remainder against one half: -1 below, 0 a tie, 1 above
+        if (scale >= 0) {
+            const Wide scaled = static_cast<Wide>(mantissa) * kPowersOf10[std::min(scale, 19)] *
+                                (scale > 19 ? kPowersOf10[scale - 19] : 1);
+            if (binaryExponent >= 0) {
+                if (binaryExponent > 12) return false;
+                quotient = scaled << binaryExponent;
+                roundUp = -1;
+            } else {
+                const int shift = -binaryExponent;
+                const Wide remainder = scaled & ((static_cast<Wide>(1) << shift) - 1);
+                const Wide half = static_cast<Wide>(1) << (shift - 1);
+                quotient = scaled >> shift;
+                roundUp = remainder < half ? -1 : (remainder == half ? 0 : 1);
+            }
+        } else {
+            if (binaryExponent < 0 || binaryExponent > 11) return false;
+            const uint64_t whole = mantissa << binaryExponent;
+            const uint64_t divisor = kPowersOf10[-scale];
+            quotient = whole / divisor;
+            const uint64_t twice = (whole % divisor) * 2;
+            roundUp = twice < divisor ? -1 : (twice == divisor ? 0 : 1);
+        }
+        if (quotient >= kPowersOf10[17]) {
+            ++exponent;
+            continue;
+        }
+        if (quotient < kPowersOf10[16]) {
+            --exponent;
+            continue;
+        }
+        if (roundUp > 0 || (roundUp == 0 && (quotient & 1) != 0)) ++quotient;
+        if (quotient == kPowersOf10[17]) {
+            quotient = kPowersOf10[16];
+            ++exponent;
+        }
+        digits = static_cast<uint64_t>(quotient);
+        return true;
+    }
+    return false;
+}
+
+// "%.17g" of a finite double in the C locale. The common range is formatted here from exact digits,
+// the rest by the library; both give the same text.
+char* WriteDouble(double value, char* out, char* end) {
+    uint64_t digits = 0;
+    int exponent = 0;
+    if (value == 0) {
+        if (std::signbit(value)) *out++ = '-';
+        *out++ = '0';
+        return out;
+    }
+    if (!SeventeenDigits(value, digits, exponent)) {
+        return std::to_chars(out, end, value, std::chars_format::general, 17).ptr;
+    }
+    char text[17];
+    for (int i = 16; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    int length = 17;
+    while (length > 1 && text[length - 1] == '0') --length;  // %g drops trailing zeros
+    if (value < 0) *out++ = '-';
+    if (exponent < -4 || exponent >= 17) {
+        *out++ = text[0];
+        if (length > 1) {
+            *out++ = '.';
+            std::memcpy(out, text + 1, static_cast<size_t>(length - 1));
+            out += length - 1;
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int shown = exponent < 0 ? -exponent : exponent;
+        *out++ = static_cast<char>('0' + shown / 10);
+        *out++ = static_cast<char>('0' + shown % 10);
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        std::memcpy(out, text, static_cast<size_t>(whole));
+        out += whole;
+        if (length > whole) {
+            *out++ = '.';
+            std::memcpy(out, text + whole, static_cast<size_t>(length - whole));
+            out += length - whole;
+        }
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i) *out++ = '0';
+        std::memcpy(out, text, static_cast<size_t>(length));
+        out += length;
+    }
+    return out;
+}
 
 // Unbounded output: appends in place.
 class StringOutput {
@@ -518,6 +662,19 @@ private:
     const std::function<bool()>& cancel_;
 };
 
+// The letter after the backslash for bytes with a two-byte escape; 0 for the rest.
+constexpr std::array<char, 256> kShortEscapes = [] {
+    std::array<char, 256> table{};
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    return table;
+}();
+
 template <typename Output>
 void WriteString(Output& output, const std::string& text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -525,44 +682,18 @@ void WriteString(Output& output, const std::string& text) {
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at < end) {
-        const char* run = at;
-        while (at < end && !kNeedsEscape[static_cast<unsigned char>(*at)]) ++at;
-        if (at > run) output.Plain(run, static_cast<size_t>(at - run));
+        const size_t run = PlainPrefix(at, static_cast<size_t>(end - at));
+        if (run > 0) output.Plain(at, run);
+        at += run;
         if (at == end) break;
         const unsigned char c = static_cast<unsigned char>(*at++);
-        char escape[6] = {'\\', 0, 0, 0, 0, 0};
-        switch (c) {
-            case '"':
-                escape[1] = '"';
-                break;
-            case '\\':
-                escape[1] = '\\';
-                break;
-            case '\b':
-                escape[1] = 'b';
-                break;
-            case '\t':
-                escape[1] = 't';
-                break;
-            case '\n':
-                escape[1] = 'n';
-                break;
-            case '\f':
-                escape[1] = 'f';
-                break;
-            case '\r':
-                escape[1] = 'r';
-                break;
-            default:
-                escape[1] = 'u';
-                escape[2] = '0';
-                escape[3] = '0';
-                escape[4] = kHex[c >> 4];
-                escape[5] = kHex[c & 0xF];
-                output.Piece(escape, 6);
-                continue;
+        if (kShortEscapes[c] != 0) {
+            const char escape[2] = {'\\', kShortEscapes[c]};
+            output.Piece(escape, 2);
+        } else {
+            const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            output.Piece(escape, 6);
         }
-        output.Piece(escape, 2);
     }
     output.Char('"');
 }
@@ -594,8 +725,7 @@ void WriteScalar(Output& output, const Json& value) {
                 output.Piece("0", 1);
                 return;
             }
-            // Same digits as "%.17g" in the C locale, without going through the locale.
-            written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, 17);
+            written.ptr = WriteDouble(number, buffer, buffer + sizeof buffer);
             break;
         }
         default:

@@ -1,6 +1,7 @@
 #include "framework/platform/AppPaths.h"
 
 #include "framework/base/AppInfo.h"
+#include "testing/ScopedAppInfo.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
@@ -16,20 +17,12 @@ using kvr::testing::WriteFileBytes;
 // Installs the editor's names and keeps every lookup inside one temporary folder.
 class AppPathsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = vy::GetAppInfo();
-        vy::AppInfo info;
-        info.shortName = L"KVR";
-        vy::SetAppInfo(info);
-    }
-    void TearDown() override { vy::SetAppInfo(saved_); }
-
+    kvr::testing::ScopedAppInfo appInfo_;
     TempDir root_;
     ScopedEnv tmp_{"TMPDIR", (root_ / "tmp").string()};
     ScopedEnv dataHome_{"XDG_DATA_HOME", (root_ / "xdg-data").string()};
     ScopedEnv cacheHome_{"XDG_CACHE_HOME", (root_ / "xdg-cache").string()};
     ScopedEnv dataOverride_{"KVR_DATA_DIR", std::nullopt};
-    vy::AppInfo saved_;
 
     void MakeTmp() { fs::create_directories(root_ / "tmp"); }
 };

@@ -2,8 +2,10 @@
 
 #include "framework/platform/AtomicFile.h"
 
+#include "framework/platform/Json.h"
 #include "framework/platform/StagingPaths.h"
 #include "testing/ChildProcess.h"
+#include "testing/FolderSnapshot.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@ namespace vy::platform {
 namespace {
 namespace fs = std::filesystem;
 using kvr::testing::ExitedWith;
+using kvr::testing::FolderFiles;
 using kvr::testing::KilledBy;
 using kvr::testing::ReadFileBytes;
 using kvr::testing::RunInChildProcess;
@@ -56,6 +59,8 @@ struct Scenario {
     std::function<std::string(const fs::path& dir)> checkInterrupted;
     // Files present after a completed save (after a rerun in the parent following an interruption).
     std::map<std::string, std::string> after;
+    // The save run again after an interruption; the save itself when empty.
+    std::function<bool(const fs::path& dir)> rerun = {};
 };
 
 std::string OneOf(const char* name, const std::optional<std::string>& actual,
@@ -65,6 +70,14 @@ std::string OneOf(const char* name, const std::optional<std::string>& actual,
     }
     if (!actual) return std::string(name) + " is missing";
     return std::string(name) + " is torn or unexpected (" + std::to_string(actual->size()) + " bytes)";
+}
+
+const std::string kOldJson = Json(kOld).Write(2);
+
+Json::Load::Status LoadDocument(const fs::path& dir) {
+    Json value;
+    const Json::Load load = Json::ReadFileWithBackup(dir / "doc.json", &value);
+    return value.AsStringRef() == kOld ? load.status : Json::Load::Status::Missing;
 }
 
 bool WriteNew(const fs::path& staging) {
@@ -131,20 +144,26 @@ std::vector<Scenario> Scenarios() {
                     OneOf("doc.json.bak", Content(dir / "doc.json.bak"), {kOld});
          },
          {{"doc.json", kOld}, {"doc.json.bak", kOld}}},
+        {"reading a broken document restores it from its backup",
+         {{"doc.json", "{"}, {"doc.json.bak", kOldJson}},
+         [](const fs::path& dir) { return LoadDocument(dir) == Json::Load::Status::Recovered; },
+         restoreSteps,
+         [](const fs::path& dir) {
+             return OneOf("doc.json", Content(dir / "doc.json"), {"{", kOldJson}) +
+                    OneOf("doc.json.bak", Content(dir / "doc.json.bak"), {kOldJson}) +
+                    OneOf("doc.json.unreadable", Content(dir / "doc.json.unreadable"), {std::nullopt, "{"});
+         },
+         {{"doc.json", kOldJson}, {"doc.json.bak", kOldJson}, {"doc.json.unreadable", "{"}},
+         [](const fs::path& dir) {
+             const Json::Load::Status status = LoadDocument(dir);
+             return status == Json::Load::Status::Recovered || status == Json::Load::Status::Loaded;
+         }},
     };
 }
 
 void Prepare(const fs::path& dir, const std::map<std::string, std::string>& files) {
     for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
     for (const auto& [name, content] : files) WriteFileBytes(dir / name, content);
-}
-
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        files[entry.path().filename().string()] = ReadFileBytes(entry.path());
-    }
-    return files;
 }
 
 struct CommitHookGuard {
@@ -165,7 +184,7 @@ TEST(AtomicFileCrash, EveryInterruptedCommitLeavesTheOldOrTheNewDocumentNeverATo
         ASSERT_TRUE(scenario.save(dir.path()));
         SetCommitStepHookForTesting({});
         EXPECT_EQ(std::set<CommitStep>(steps.begin(), steps.end()), scenario.expectedSteps);
-        EXPECT_EQ(Snapshot(dir.path()), scenario.after);
+        EXPECT_EQ(FolderFiles(dir.path()), scenario.after);
 
         for (size_t killAt = 0;; ++killAt) {
             SCOPED_TRACE("killed at step " + std::to_string(killAt));
@@ -179,7 +198,7 @@ TEST(AtomicFileCrash, EveryInterruptedCommitLeavesTheOldOrTheNewDocumentNeverATo
             });
             if (ExitedWith(status, 0)) {
                 EXPECT_EQ(killAt, steps.size()) << "the child passed fewer steps than the dry run";
-                EXPECT_EQ(Snapshot(dir.path()), scenario.after);
+                EXPECT_EQ(FolderFiles(dir.path()), scenario.after);
                 break;
             }
             ASSERT_TRUE(KilledBy(status, SIGKILL)) << "wait status " << status;
@@ -187,8 +206,8 @@ TEST(AtomicFileCrash, EveryInterruptedCommitLeavesTheOldOrTheNewDocumentNeverATo
             EXPECT_EQ(scenario.checkInterrupted(dir.path()), "");
 
             // The next save after a crash completes and clears what the killed one left behind.
-            EXPECT_TRUE(scenario.save(dir.path()));
-            EXPECT_EQ(Snapshot(dir.path()), scenario.after);
+            EXPECT_TRUE((scenario.rerun ? scenario.rerun : scenario.save)(dir.path()));
+            EXPECT_EQ(FolderFiles(dir.path()), scenario.after);
         }
     }
 }
@@ -207,7 +226,7 @@ TEST(AtomicFileCrash, AWriterKilledHalfwayLeavesTheOldDocument) {
     ASSERT_TRUE(KilledBy(status, SIGKILL));
     EXPECT_EQ(ReadFileBytes(dir / "doc.json"), kOld);
     EXPECT_EQ(RemoveStagingFilesFor(dir / "doc.json"), 1u);
-    EXPECT_EQ(Snapshot(dir.path()), (std::map<std::string, std::string>{{"doc.json", kOld}}));
+    EXPECT_EQ(FolderFiles(dir.path()), (std::map<std::string, std::string>{{"doc.json", kOld}}));
 }
 
 }  // namespace

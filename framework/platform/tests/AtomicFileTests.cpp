@@ -3,6 +3,7 @@
 #include "framework/platform/FileFacts.h"
 #include "framework/platform/StagingPaths.h"
 #include "testing/ChildProcess.h"
+#include "testing/FolderSnapshot.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
@@ -23,18 +24,13 @@ namespace vy::platform {
 namespace {
 namespace fs = std::filesystem;
 using kvr::testing::ExitedWith;
+using kvr::testing::FolderEntryNames;
 using kvr::testing::ReadFileBytes;
 using kvr::testing::ScopedEnv;
 using kvr::testing::StartChildProcess;
 using kvr::testing::TempDir;
 using kvr::testing::WaitForChildProcess;
 using kvr::testing::WriteFileBytes;
-
-std::set<std::string> Entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 AtomicFileWriter Writes(std::string content) {
     return [content](const fs::path& staging) {
@@ -59,7 +55,7 @@ TEST(AtomicFile, CreationPublishesTheWriterOutputAndLeavesNoStagingFile) {
     EXPECT_EQ(ReadFileBytes(destination), "first");
     EXPECT_TRUE(CreateFileAtomically(destination, Writes("second")));
     EXPECT_EQ(ReadFileBytes(destination), "second");
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"out.json"});
+    EXPECT_EQ(FolderEntryNames(dir.path()), std::set<std::string>{"out.json"});
 }
 
 TEST(AtomicFile, CreationRemovesAStaleStagingFileBeforeTheWriterRuns) {
@@ -119,7 +115,7 @@ TEST(AtomicFile, FailingOrThrowingWritersGiveWriteFailedAndCleanUp) {
         EXPECT_EQ(CreateFileAtomicallyDetailed(destination, c.writer), AtomicFileWriteResult::WriteFailed)
             << c.label;
         EXPECT_EQ(ReadFileBytes(destination), "old") << c.label;
-        EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"out.txt"}) << c.label;
+        EXPECT_EQ(FolderEntryNames(dir.path()), std::set<std::string>{"out.txt"}) << c.label;
     }
     // The locks were released on the way out.
     EXPECT_TRUE(CreateFileAtomically(destination, Writes("new")));
@@ -211,7 +207,7 @@ TEST(AtomicFile, ADestinationChangedWhileWritingIsLeftToTheOtherWriter) {
                   AtomicFileWriteResult::DestinationChanged)
             << c.label;
         EXPECT_EQ(ReadFileBytes(destination), "someone else's") << c.label;
-        EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"race.txt"}) << c.label;
+        EXPECT_EQ(FolderEntryNames(dir.path()), std::set<std::string>{"race.txt"}) << c.label;
     }
 }
 
@@ -222,7 +218,7 @@ TEST(AtomicFile, ReplacingAFolderFailsAndRemovesTheStagingFile) {
               AtomicFileWriteResult::ReplaceFailed);
     EXPECT_FALSE(CommitTextFile(dir / "folder", "x"));
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"folder"});
+    EXPECT_EQ(FolderEntryNames(dir.path()), std::set<std::string>{"folder"});
 }
 
 TEST(AtomicFile, WithExclusivePathLockRunsTheActionAndReleasesOnExceptions) {
@@ -275,7 +271,7 @@ TEST(AtomicFile, CommittingIdenticalTextTouchesNothing) {
     EXPECT_EQ(backupAfter.fileId, backupBefore.fileId);
     EXPECT_EQ(backupAfter.changeTimeNs, backupBefore.changeTimeNs);
     EXPECT_EQ(ReadFileBytes(BackupPathFor(destination)), "{\"a\": 1}\n");
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"settings.json", "settings.json.bak"}));
+    EXPECT_EQ(FolderEntryNames(dir.path()), (std::set<std::string>{"settings.json", "settings.json.bak"}));
 }
 
 TEST(AtomicFile, CommitKeepsThePreviousVersionAsTheBackup) {
@@ -288,7 +284,7 @@ TEST(AtomicFile, CommitKeepsThePreviousVersionAsTheBackup) {
     EXPECT_TRUE(CommitTextFile(destination, ""));
     EXPECT_EQ(ReadFileBytes(destination), "");
     EXPECT_EQ(ReadFileBytes(BackupPathFor(destination)), "two");
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"doc.txt", "doc.txt.bak"}));
+    EXPECT_EQ(FolderEntryNames(dir.path()), (std::set<std::string>{"doc.txt", "doc.txt.bak"}));
 }
 
 TEST(AtomicFile, ACommitWhoseBackupCannotBeWrittenLeavesTheDestinationAlone) {
@@ -320,7 +316,7 @@ TEST(AtomicFile, RestoreCopiesTheBackupBackAndKeepsIt) {
     EXPECT_EQ(ReadFileBytes(dir / "doc.txt.bak"), "good");
     EXPECT_FALSE(RestoreFile(dir / "missing", dir / "doc.txt"));
     EXPECT_EQ(ReadFileBytes(dir / "doc.txt"), "good");
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"doc.txt", "doc.txt.bak"}));
+    EXPECT_EQ(FolderEntryNames(dir.path()), (std::set<std::string>{"doc.txt", "doc.txt.bak"}));
 }
 
 TEST(AtomicFile, DurableCopiesReplaceWholeFilesAndCreateFolders) {
@@ -337,7 +333,7 @@ TEST(AtomicFile, DurableCopiesReplaceWholeFilesAndCreateFolders) {
     EXPECT_TRUE(CopyFileAtomically(dir / "source", dir / "atomic"));
     EXPECT_EQ(ReadFileBytes(dir / "atomic"), big);
     EXPECT_FALSE(CopyFileAtomically(dir / "missing", dir / "atomic"));
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"source", "target", "new", "atomic"}));
+    EXPECT_EQ(FolderEntryNames(dir.path()), (std::set<std::string>{"source", "target", "new", "atomic"}));
 }
 
 TEST(AtomicFile, MoveFileNoReplaceNeverOverwrites) {
@@ -366,7 +362,7 @@ TEST(AtomicFile, NativeReplaceMovesTheSourceIntoPlace) {
     EXPECT_TRUE(NativeReplaceFile(dir / "src2", dir / "fresh"));
     EXPECT_EQ(ReadFileBytes(dir / "fresh"), "moved");
     EXPECT_FALSE(NativeReplaceFile(dir / "missing", dir / "dst"));
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"dst", "fresh"}));
+    EXPECT_EQ(FolderEntryNames(dir.path()), (std::set<std::string>{"dst", "fresh"}));
 }
 
 TEST(AtomicFile, NativeReplaceOfAFileAlreadyAtTheStagingNameWorks) {
@@ -376,7 +372,7 @@ TEST(AtomicFile, NativeReplaceOfAFileAlreadyAtTheStagingNameWorks) {
     WriteFileBytes(staging, "staged");
     EXPECT_TRUE(NativeReplaceFile(staging, destination));
     EXPECT_EQ(ReadFileBytes(destination), "staged");
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"doc.json"});
+    EXPECT_EQ(FolderEntryNames(dir.path()), std::set<std::string>{"doc.json"});
 }
 
 TEST(AtomicFile, SandboxedStagingOnAnotherVolumeStillReachesTheDestination) {

@@ -1,7 +1,7 @@
 #include "framework/platform/StagingPaths.h"
 
-#include "framework/base/AppInfo.h"
 #include "framework/base/Text.h"
+#include "testing/ScopedAppInfo.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
@@ -80,20 +80,13 @@ TEST(StagingPaths, OutsideTheSandboxStagingIsASiblingWithTheToken) {
 
 class SandboxedPathsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = vy::GetAppInfo();
-        vy::AppInfo info;
-        info.shortName = L"KVR";
-        vy::SetAppInfo(info);
-        fs::create_directories(root_ / "tmp");
-    }
-    void TearDown() override { vy::SetAppInfo(saved_); }
+    void SetUp() override { fs::create_directories(root_ / "tmp"); }
 
+    kvr::testing::ScopedAppInfo appInfo_;
     TempDir root_;
     ScopedEnv sandbox_{"APP_SANDBOX_CONTAINER_ID", "com.example.kvr"};
     ScopedEnv tmp_{"TMPDIR", (root_ / "tmp").string()};
     ScopedEnv data_{"KVR_DATA_DIR", (root_ / "data").string()};
-    vy::AppInfo saved_;
 };
 
 TEST_F(SandboxedPathsTest, StagingGoesToTheAppTemporaryFolderWithAPathHash) {

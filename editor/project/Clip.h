@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/project/Effect.h"
+#include "editor/project/EffectType.h"
+#include "editor/project/GraphicParameterValue.h"
+#include "editor/project/Mask.h"
+#include "editor/project/Motion.h"
+#include "editor/project/TitleText.h"
+#include "editor/project/Transcript.h"
+#include "editor/project/TransitionType.h"
+#include "framework/core/Color.h"
+#include "framework/core/Curve.h"
+#include "framework/core/TimeBase.h"
+
+namespace kvr::project {
+
+enum class ClipKind : std::uint32_t {
+    Video = 0,
+    Audio = 1,
+    Title = 2,
+    Nested = 3,
+    Adjustment = 4,
+    Transcript = 5,
+    Graphic = 6,
+    Blank = 7,
+    Visualization = 8,
+    Backdrop = 9,
+    Particle = 10,
+    Caption = 11,
+};
+
+enum class BlendMode : std::uint32_t {
+    Normal = 0,
+    Multiply = 1,
+    Screen = 2,
+    Overlay = 3,
+    Darken = 4,
+    Lighten = 5,
+    ColorDodge = 6,
+    ColorBurn = 7,
+    HardLight = 8,
+    SoftLight = 9,
+    Difference = 10,
+    Exclusion = 11,
+    Add = 12,
+    Subtract = 13,
+};
+
+// The name a blend mode is stored and shown under; values outside the enumeration read "Normal".
+const char* BlendModeName(BlendMode mode);
+
+struct GraphicParameterOverride {
+    std::string parameterId;  // a user parameter of the definition
+    GraphicParameterValue value;
+};
+
+struct GraphicInstance {
+    std::uint64_t definitionId = 0;
+    std::vector<GraphicParameterOverride> overrides;  // in the order the user set them
+    std::int64_t syncOffset = 0;                      // shift of the graphic's own timeline against the clip
+};
+
+struct BackdropInstance {
+    EffectType type = EffectType::BackdropDrift;  // one of the backdrop kinds
+    std::vector<EffectParam> params;
+};
+
+struct ParticleInstance {
+    std::vector<EffectParam> params;
+};
+
+// Everything that sits on a track. The kind decides which fields matter; every kind's payload
+// lives inline at its defaults, so a clip is one plain value.
+struct Clip {
+    std::uint64_t id = 0;
+    ClipKind kind = ClipKind::Video;
+    std::uint64_t sourceId = 0;  // media item or sequence the clip plays
+    std::int32_t streamIndex = 0;
+    std::int64_t nestedSourceDuration = 0;  // 0 = not recorded
+    TitleText title;
+    kvr::project::Transcript transcript;
+    GraphicInstance graphic;
+    BackdropInstance backdrop;
+    ParticleInstance particle;
+    std::uint64_t transcriptClip = 0;  // caption clips: the transcript clip the captions come from
+    std::uint64_t style = 0;           // caption clips: the caption style
+    vy::Color blankColor{0, 0, 0, 1};
+    std::int64_t sourceIn = 0;
+    std::int64_t sourceOut = 0;
+    std::int64_t timelineStart = 0;
+    std::int64_t timelineDuration = 0;
+    vy::Rational rate{1, 1};
+    bool reverse = false;
+    bool preservePitch = true;
+    std::int64_t cycleStart = 0;
+    std::int64_t cycleDuration = 0;  // 0 = not an animated image
+    std::int32_t playCount = 0;      // 0 = loop for the whole clip, n = play n times
+    bool pingPong = false;
+    bool freezeFrame = false;
+    std::int64_t freezeSourceTick = 0;
+    std::uint64_t linkGroupId = 0;  // equal non-zero values are linked
+    std::uint64_t groupId = 0;      // equal non-zero values form a group
+    bool nestedAudioOnTrack = false;
+    bool graphicAudioOnTrack = false;
+    std::string graphicCueId;
+    std::uint64_t graphicHostId = 0;  // the graphic clip that placed this clip; 0 = none
+    bool enabled = true;
+    bool showBeats = false;
+    std::wstring name;
+    std::int32_t labelColor = 0;
+    kvr::project::Motion motion;
+    vy::Curve opacity{100, {}};  // percent
+    BlendMode blendMode = BlendMode::Normal;
+    kvr::project::Crop crop;
+    AudioLevels audio;
+    std::vector<Effect> effects;  // in order of application
+    std::vector<Mask> masks;
+    std::uint64_t alphaMaskId = 0;  // mask whose shape becomes the clip's alpha; 0 = none
+    std::int64_t fadeIn = 0;
+    std::int64_t fadeOut = 0;
+    // The part of the fade-in before the clip's start: the ramp already stands at
+    // fadeInOffset / fadeIn at the clip's first tick.
+    std::int64_t fadeInOffset = 0;
+    // The part of the fade-out after the clip's end.
+    std::int64_t fadeOutBeyond = 0;
+};
+
+enum class TransitionAlignment : std::uint32_t { Centered = 0, StartAtCut = 1, EndAtCut = 2 };
+
+// Joins the outgoing and the incoming clip at a cut of one track.
+struct Transition {
+    std::uint64_t id = 0;
+    TransitionType type = TransitionType::CrossDissolve;
+    std::int64_t cutPoint = 0;
+    std::int64_t duration = 0;
+    TransitionAlignment alignment = TransitionAlignment::Centered;
+    std::uint64_t outgoingClipId = 0;
+    std::uint64_t incomingClipId = 0;
+    std::vector<EffectParam> params;
+    std::string package;  // smart-transition package id
+    std::uint32_t packageVersion = 0;
+    std::uint64_t packageSeed = 0;
+    std::string soundId;
+    std::uint64_t soundMediaId = 0;
+    bool freeze = false;
+    double freezePhase = 0;
+};
+
+}  // namespace kvr::project

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/project/EffectType.h"
+#include "editor/project/Gradient.h"
+#include "editor/project/TitleText.h"
+#include "framework/core/Curve.h"
+
+namespace kvr::project {
+
+// A shared, immutable title animation: copies of a parameter point at one animation.
+class EffectAnimationValue {
+public:
+    EffectAnimationValue() = default;
+    explicit EffectAnimationValue(std::shared_ptr<const TitleAnimation> animation)
+        : animation_(std::move(animation)) {}
+
+    const TitleAnimation* get() const { return animation_.get(); }
+    const std::shared_ptr<const TitleAnimation>& shared() const { return animation_; }
+    explicit operator bool() const { return animation_ != nullptr; }
+
+    // The same animation, or two equal ones; one missing and one present are unequal.
+    bool operator==(const EffectAnimationValue& other) const;
+
+private:
+    std::shared_ptr<const TitleAnimation> animation_;
+};
+
+enum class EffectParamKind : std::uint32_t {
+    Number = 0,
+    Choice = 1,
+    Gradient = 2,
+    Reference = 3,
+    Text = 4,
+    Animation = 5,
+};
+
+// One named parameter of an effect, a transition, a backdrop or a particle generator. A project
+// keeps the catalogue's metadata with every parameter.
+struct EffectParam {
+    std::wstring name;  // effects and edits find parameters by it
+    EffectParamKind kind = EffectParamKind::Number;
+    vy::Curve value;  // for a choice, the option index
+    double minimum = 0;
+    double maximum = 0;
+    double defaultValue = 0;       // the value a reset restores
+    std::uint64_t extraValue = 0;  // meaning set by the effect catalogue
+    bool extraFlag = false;        // meaning set by the effect catalogue
+    double step = 0;
+    bool percent = false;
+    bool degrees = false;
+    bool toggle = false;  // 0.5 and above read "On"
+    std::wstring unit;
+    bool frequencyControl = false;
+    bool angleControl = false;
+    std::vector<std::wstring> options;
+    kvr::project::Gradient gradient;
+    std::uint64_t reference = 0;
+    std::uint64_t referenceScope = 0;
+    std::wstring text;  // at most 4096 UTF-8 bytes
+    EffectAnimationValue animation;
+
+    bool operator==(const EffectParam&) const = default;
+};
+
+// A learned noise profile, one magnitude per frequency bin.
+struct DenoiseProfile {
+    std::int32_t sampleRate = 0;
+    std::array<float, 257> magnitude{};
+};
+
+struct Effect {
+    std::uint64_t id = 0;
+    EffectType type = EffectType::Transform;
+    bool enabled = true;
+    std::vector<EffectParam> params;  // in catalogue order
+    // Shared between copies and never changed in place: replace the pointer instead.
+    std::shared_ptr<const DenoiseProfile> denoiseProfile;
+    std::uint64_t maskId = 0;  // mask of the same clip that limits the effect; 0 = whole picture
+    bool maskInverted = false;
+};
+
+}  // namespace kvr::project

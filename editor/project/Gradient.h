@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/Curve.h"
+
+namespace kvr::project {
+
+enum class GradientShape : std::uint32_t { Linear = 0, Radial = 1, Angular = 2, Reflected = 3, Diamond = 4 };
+enum class GradientRepeat : std::uint32_t { Clamp = 0, Repeat = 1, Mirror = 2 };
+enum class GradientSpace : std::uint32_t { Srgb = 0, Linear = 1, Oklab = 2 };
+enum class GradientStopInterpolation : std::uint32_t { Linear = 0, Smooth = 1, Hold = 2 };
+
+// Every position and channel of a stop can be keyframed.
+struct GradientColorStop {
+    std::uint64_t id = 0;  // unique within the gradient
+    vy::Curve offset;
+    vy::Curve red;
+    vy::Curve green;
+    vy::Curve blue;
+    vy::Curve midpoint;
+    GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
+
+    bool operator==(const GradientColorStop&) const = default;
+};
+
+struct GradientOpacityStop {
+    std::uint64_t id = 0;
+    vy::Curve offset;
+    vy::Curve alpha;
+    vy::Curve midpoint;
+    GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
+
+    bool operator==(const GradientOpacityStop&) const = default;
+};
+
+struct Gradient {
+    GradientShape shape = GradientShape::Linear;
+    GradientRepeat repeat = GradientRepeat::Clamp;
+    GradientSpace space = GradientSpace::Srgb;
+    bool reverse = false;
+    bool dither = false;
+    vy::Curve angle;
+    vy::Curve centerX;
+    vy::Curve centerY;
+    vy::Curve scale;
+    vy::Curve aspect;
+    std::vector<GradientColorStop> colorStops;  // compared in order
+    std::vector<GradientOpacityStop> opacityStops;
+
+    bool operator==(const Gradient&) const = default;
+};
+
+}  // namespace kvr::project

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/Curve.h"
+
+namespace kvr::project {
+
+enum class MaskShape : std::uint32_t { Rectangle = 0, Ellipse = 1, Path = 2, Brush = 3, Object = 4 };
+enum class MaskCombine : std::uint32_t { Add = 0, Subtract = 1, Intersect = 2, Replace = 3, Exclude = 4 };
+
+// Stored tokens; a value outside the enumeration gives the empty text.
+const char* MaskShapeKey(MaskShape shape);
+const char* MaskCombineKey(MaskCombine mode);
+
+// One tracked frame of a contour: an offset of its centre at a source time.
+struct MaskTrackFrame {
+    std::int64_t time = 0;  // source ticks
+    float x = 0;            // added to the contour's centre, fractions of the frame
+    float y = 0;
+    float confidence = 0;              // 0 or less marks a gap where the object was lost
+    std::vector<std::uint8_t> scores;  // empty, or a replacement score image
+};
+
+struct MaskPoint {
+    std::uint64_t id = 0;  // unique within the clip
+    vy::Curve x;
+    vy::Curve y;
+    vy::Curve inX;
+    vy::Curve inY;
+    vy::Curve outX;
+    vy::Curve outY;
+};
+
+struct MaskContour {
+    std::uint64_t id = 0;  // unique within the clip
+    MaskShape shape = MaskShape::Rectangle;
+    MaskCombine combine = MaskCombine::Add;  // with the contours before it
+    bool enabled = true;
+    vy::Curve x;
+    vy::Curve y;
+    vy::Curve width;
+    vy::Curve height;
+    vy::Curve rotation;
+    vy::Curve brushSize;
+    vy::Curve opacity;
+    vy::Curve blur;
+    std::map<std::wstring, vy::Curve> optionCurves;
+    std::vector<MaskPoint> points;
+    std::int32_t scoreWidth = 0;
+    std::int32_t scoreHeight = 0;
+    std::vector<std::uint8_t> scores;  // scoreWidth x scoreHeight, row by row
+    std::int64_t analyzedSourceTime = 0;
+    std::string model;  // segmentation model that produced the scores
+    std::int64_t trackingStart = 0;
+    std::int64_t trackingEnd = 0;
+    // Shared between copies and never changed in place: replace the pointer instead.
+    std::shared_ptr<const std::vector<MaskTrackFrame>> trackingFrames;
+    std::uint64_t unsavedValue = 0;  // run-time only; the project file neither writes nor reads it
+    std::uint64_t identityHigh = 0;  // media file the scores and tracking were computed on
+    std::uint64_t identityLow = 0;
+};
+
+struct Mask {
+    static constexpr std::size_t kMaxMasksPerClip = 32;
+
+    std::uint64_t id = 0;  // unique within the clip
+    std::wstring name;
+    bool enabled = true;
+    bool antialias = false;
+    bool invert = false;
+    std::int32_t falloff = 0;
+    std::int32_t direction = 0;
+    vy::Curve feather;
+    vy::Curve expand;
+    vy::Curve opacity;
+    vy::Curve threshold;
+    std::map<std::wstring, vy::Curve> optionCurves;
+    std::vector<MaskContour> contours;  // combined in order
+};
+
+}  // namespace kvr::project

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/Color.h"
+#include "framework/core/Curve.h"
+
+namespace kvr::project {
+
+enum class ScaleMode : std::uint32_t { None = 0, Stretch = 1, AspectFit = 2, AspectFill = 3 };
+enum class ScaleFilter : std::uint32_t { Auto = 0, Smooth = 1, Sharp = 2 };
+enum class SpatialInterpolation : std::uint32_t {
+    Linear = 0,
+    Bezier = 1,
+    AutoBezier = 2,
+    ContinuousBezier = 3
+};
+enum class UvWrap : std::uint32_t { Repeat = 0, Mirror = 1, Edge = 2, Transparent = 3 };
+
+// Spatial path data of one position key; tangents are finite.
+struct SpatialPositionKey {
+    std::int64_t time = 0;  // time of the position key it belongs to
+    SpatialInterpolation interpolation = SpatialInterpolation::Linear;
+    double outTangentX = 0;
+    double outTangentY = 0;
+    double inTangentX = 0;
+    double inTangentY = 0;
+};
+
+// Texture transform of a clip's picture.
+struct UvTransform {
+    bool enabled = false;
+    vy::Curve offsetU{0, {}};
+    vy::Curve offsetV{0, {}};
+    vy::Curve velocityU{0, {}};  // integrated over time into an extra offset
+    vy::Curve velocityV{0, {}};
+    vy::Curve tileU{1, {}};
+    vy::Curve tileV{1, {}};
+    vy::Curve rotation{0, {}};
+    UvWrap wrap = UvWrap::Repeat;
+
+    // Disabled, repeating, and every curve an unkeyed constant at its default.
+    bool IsDefault() const;
+};
+
+struct Motion {
+    ScaleMode scaleMode = ScaleMode::None;
+    ScaleFilter scaleFilter = ScaleFilter::Auto;
+    vy::Color background{0, 0, 0, 0};  // alpha 0 = none
+    vy::Curve positionX{0, {}};        // anchor position in the frame, pixels
+    vy::Curve positionY{0, {}};
+    std::vector<SpatialPositionKey> positionSpatial;  // strictly increasing times
+    double positionSpatialAspect = 1.0;               // positive and finite
+    vy::Curve scale{100, {}};                         // percent; height, and width too with uniformScale
+    vy::Curve scaleWidth{100, {}};                    // percent, when uniformScale is clear
+    bool uniformScale = true;
+    vy::Curve rotation{0, {}};  // degrees
+    vy::Curve anchorX{0, {}};   // in the clip's picture, pixels
+    vy::Curve anchorY{0, {}};
+    UvTransform uv;
+};
+
+// An enabled texture transform always stretches the picture over the frame.
+ScaleMode EffectiveScaleMode(const Motion& motion);
+
+struct Crop {
+    vy::Curve left{0, {}};
+    vy::Curve top{0, {}};
+    vy::Curve right{0, {}};
+    vy::Curve bottom{0, {}};
+};
+
+struct AudioLevels {
+    static constexpr std::size_t kMaxChannelLevels = 64;
+
+    vy::Curve gainDb{0, {}};
+    vy::Curve pan{0, {}};
+    // Sparse: a channel without an entry plays at 1, and the vector never ends in 1.
+    std::vector<double> channelLevels;
+
+    // Refuses an index above 63 or a non-finite level; clamps to 0..1. True when something changed.
+    bool SetChannelLevel(std::size_t index, double level);
+};
+
+}  // namespace kvr::project
