@@ -14,6 +14,7 @@ public:
         info.shortName = std::move(shortName);
         vy::SetAppInfo(std::move(info));
     }
+    explicit ScopedAppInfo(vy::AppInfo info) : saved_(vy::GetAppInfo()) { vy::SetAppInfo(std::move(info)); }
     ~ScopedAppInfo() { vy::SetAppInfo(saved_); }
     ScopedAppInfo(const ScopedAppInfo&) = delete;
     ScopedAppInfo& operator=(const ScopedAppInfo&) = delete;
