@@ -4,6 +4,12 @@
 #include <SDL_syswm.h>
 #include <gdk/gdkx.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include <unistd.h>
+
 namespace vy::platform::gtk {
 
 bool EnsureGtk() {
@@ -47,6 +53,46 @@ void SetTransientForNativeWindow(GtkWidget* dialog, void* nativeWindow) {
 
 void RaiseNativeWindow(void* nativeWindow) {
     if (nativeWindow != nullptr) SDL_RaiseWindow(static_cast<SDL_Window*>(nativeWindow));
+}
+
+namespace {
+
+struct PostedWork {
+    std::function<void()> work;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+};
+
+gboolean RunPosted(gpointer data) {
+    auto* posted = static_cast<std::shared_ptr<PostedWork>*>(data);
+    (*posted)->work();
+    {
+        std::lock_guard lock((*posted)->mutex);
+        (*posted)->done = true;
+    }
+    (*posted)->finished.notify_all();
+    return G_SOURCE_REMOVE;
+}
+
+void FreePosted(gpointer data) {
+    delete static_cast<std::shared_ptr<PostedWork>*>(data);
+}
+
+}  // namespace
+
+bool RunOnMainThread(std::function<void()> work, std::chrono::milliseconds timeout) {
+    // The main thread of a Linux process is the one whose thread id is the process id.
+    if (::gettid() == ::getpid()) {
+        work();
+        return true;
+    }
+    auto posted = std::make_shared<PostedWork>();
+    posted->work = std::move(work);
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, RunPosted,
+                               new std::shared_ptr<PostedWork>(posted), FreePosted);
+    std::unique_lock lock(posted->mutex);
+    return posted->finished.wait_for(lock, timeout, [&] { return posted->done; });
 }
 
 void DrainGtkEvents() {

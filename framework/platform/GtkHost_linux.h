@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <functional>
+
 namespace vy::platform::gtk {
 
 // Starts GTK on first use, on the calling (main) thread, keeping the process in the C locale. False
@@ -14,6 +17,11 @@ void SetTransientForNativeWindow(GtkWidget* dialog, void* nativeWindow);
 
 // Brings the program's window to the front; nothing for null.
 void RaiseNativeWindow(void* nativeWindow);
+
+// Runs the work on the main thread, which drives GLib's default context: at once when called there,
+// otherwise posted to that context and waited for up to the timeout. False when it did not run in
+// time; it may still run later, so it must own everything it touches.
+bool RunOnMainThread(std::function<void()> work, std::chrono::milliseconds timeout);
 
 // Handles what GTK has pending without waiting, so destroyed dialogs leave the screen.
 void DrainGtkEvents();
