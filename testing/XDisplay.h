@@ -25,7 +25,17 @@ public:
         return display;
     }
 
+    // GTK reaches for a session bus (accessibility, file-system helpers, settings) and, finding none,
+    // would have D-Bus autolaunch daemons bound to the display that outlive the test; keep it local.
+    static void KeepGtkOffTheSessionBus() {
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        ::setenv("GIO_USE_VFS", "local", 1);
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kvr-test-session-bus", 0);
+    }
+
     XDisplay() {
+        KeepGtkOffTheSessionBus();
         if (const char* display = std::getenv("DISPLAY"); display && *display) {
             name_ = display;
             return;

@@ -51,6 +51,14 @@ void SetTransientForNativeWindow(GtkWidget* dialog, void* nativeWindow) {
                      reinterpret_cast<gpointer>(static_cast<uintptr_t>(parent)));
 }
 
+uint32_t NativeWindowId(void* nativeWindow) {
+    return nativeWindow == nullptr ? 0 : SDL_GetWindowID(static_cast<SDL_Window*>(nativeWindow));
+}
+
+void* LiveNativeWindow(uint32_t id) {
+    return id == 0 ? nullptr : SDL_GetWindowFromID(id);
+}
+
 void RaiseNativeWindow(void* nativeWindow) {
     if (nativeWindow != nullptr) SDL_RaiseWindow(static_cast<SDL_Window*>(nativeWindow));
 }

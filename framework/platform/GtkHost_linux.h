@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace vy::platform::gtk {
@@ -14,6 +15,10 @@ bool EnsureGtk();
 // Keeps the dialog above the program's window: nativeWindow is the SDL window the program draws in,
 // may be null.
 void SetTransientForNativeWindow(GtkWidget* dialog, void* nativeWindow);
+
+// A weak reference to the program's window: its id, and the window again while it still exists.
+uint32_t NativeWindowId(void* nativeWindow);
+void* LiveNativeWindow(uint32_t id);
 
 // Brings the program's window to the front; nothing for null.
 void RaiseNativeWindow(void* nativeWindow);

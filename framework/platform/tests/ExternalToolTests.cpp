@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ScopedAppFolders.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "testing/ThreadSync.h"
@@ -22,11 +23,8 @@ using vy::platform::RunExternalTool;
 
 class ExternalToolTest : public ::testing::Test {
 protected:
-    // Keeps the application folders inside the test's own folder.
+    kvr::testing::ScopedAppFolders folders_;
     TempDir dir_;
-    ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "xdg-data").string()};
-    ScopedEnv cache_{"XDG_CACHE_HOME", (dir_ / "xdg-cache").string()};
-    ScopedEnv override_{"KVR_DATA_DIR", std::nullopt};
 
     fs::path Script(const std::string& name, const std::string& body) {
         const fs::path path = dir_ / name;

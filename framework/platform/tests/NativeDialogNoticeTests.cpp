@@ -6,7 +6,7 @@
 
 #include "framework/base/UiText.h"
 #include "framework/platform/Json.h"
-#include "testing/ScopedAppInfo.h"
+#include "testing/ScopedAppFolders.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
@@ -19,12 +19,8 @@ using vy::platform::NativeDialogPublication;
 
 class NativeDialogNoticeTest : public ::testing::Test {
 protected:
-    kvr::testing::ScopedAppInfo info_;
-    kvr::testing::TempDir dir_;
-    ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "xdg-data").string()};
-    ScopedEnv cache_{"XDG_CACHE_HOME", (dir_ / "xdg-cache").string()};
-    ScopedEnv override_{"KVR_DATA_DIR", (dir_ / "data").string()};
-    fs::path notice_ = dir_ / "data" / "native-dialog.json";
+    kvr::testing::ScopedAppFolders folders_;
+    fs::path notice_ = folders_.dataDirectory() / "native-dialog.json";
 
     Json ReadNotice() {
         Json value;
@@ -67,8 +63,6 @@ TEST_F(NativeDialogNoticeTest, TheTitleIsTranslatedIntoTheInterfaceLanguage) {
     vy::SetUiLanguage(L"de");
     NativeDialogPublication notice(L"Save Changes");
     EXPECT_EQ(ReadNotice()["title"].AsString(""), "\xc3\x84nderungen sichern");
-    vy::SetUiLanguage(L"en");
-    vy::SetFrameworkUiTranslationsForTesting({});
 }
 
 TEST_F(NativeDialogNoticeTest, ANoticeOfAnotherProcessIsLeftInPlace) {
@@ -98,8 +92,8 @@ TEST_F(NativeDialogNoticeTest, ANoticeDeletedBySomeoneElseEndsQuietlyAndOverlaps
 }
 
 TEST_F(NativeDialogNoticeTest, NothingIsPublishedWithoutADataFolder) {
-    kvr::testing::WriteFileBytes(dir_ / "plain", "x");
-    ScopedEnv badOverride("KVR_DATA_DIR", (dir_ / "plain").string());
+    kvr::testing::WriteFileBytes(folders_.root() / "plain", "x");
+    ScopedEnv badOverride("KVR_DATA_DIR", (folders_.root() / "plain").string());
     NativeDialogPublication notice(L"Open");
     EXPECT_TRUE(notice.path().empty());
 }
