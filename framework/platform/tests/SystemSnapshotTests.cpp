@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/base/Text.h"
-#include "testing/EnvVar.h"
+#include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -110,10 +110,10 @@ TEST(SystemSnapshot, CollectReadsTheKernelAndDistributionFacts) {
     Put(root, "sys/class/drm/card0-HDMI-A-1/status", "connected\n");
     fs::create_directories(root / "drivers/i915");
     fs::create_directory_symlink(root / "drivers/i915", root / "sys/class/drm/card0/device/driver");
-    kvr::testing::ScopedEnvVar lang("LANG", "de_AT.UTF-8");
-    kvr::testing::ScopedEnvVar language("LANGUAGE", std::nullopt);
-    kvr::testing::ScopedEnvVar all("LC_ALL", std::nullopt);
-    kvr::testing::ScopedEnvVar messages("LC_MESSAGES", std::nullopt);
+    kvr::testing::ScopedEnv lang("LANG", "de_AT.UTF-8");
+    kvr::testing::ScopedEnv language("LANGUAGE", std::nullopt);
+    kvr::testing::ScopedEnv all("LC_ALL", std::nullopt);
+    kvr::testing::ScopedEnv messages("LC_MESSAGES", std::nullopt);
 
     const SystemSnapshot s = vy::platform::CollectSystemSnapshot(
         {root / "proc", root / "sys", root / "etc", /*readDisplays=*/false});
