@@ -180,10 +180,7 @@ bool WriteCrashArchive(const fs::path& archivePath, const fs::path& reportPath, 
 }
 
 std::wstring DiagnosticsArchiveFileName() {
-    return vy::GetAppInfo().shortName + L"-diagnostics-" +
-           crash::FormatStamp(
-               std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())) +
-           L".zip";
+    return vy::GetAppInfo().shortName + L"-diagnostics-" + crash::FormatStamp(crash::WallNow()) + L".zip";
 }
 
 DiagnosticsSnapshot CaptureDiagnosticsSnapshot() {

@@ -29,16 +29,19 @@ std::wstring& ReportStem() {
 
 namespace crash {
 
-std::wstring FormatStamp(
-    std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds> instant) {
+std::wstring FormatLocal(WallInstant instant, const wchar_t* format) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
     std::tm local{};
     localtime_r(&seconds, &local);
     wchar_t buffer[32];
     const int length =
-        std::swprintf(buffer, std::size(buffer), L"%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        std::swprintf(buffer, std::size(buffer), format, local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return length < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(length));
+}
+
+std::wstring FormatStamp(WallInstant instant) {
+    return FormatLocal(instant, L"%04d%02d%02d-%02d%02d%02d");
 }
 
 }  // namespace crash
@@ -51,9 +54,7 @@ fs::path NextCrashReportPath(std::wstring_view extension) {
             if (c >= 0 && c < 128) c = static_cast<wchar_t>(std::tolower(static_cast<int>(c)));
         }
         if (prefix.empty()) prefix = L"vy";
-        stem = prefix + L"-crash-" +
-               crash::FormatStamp(
-                   std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
+        stem = prefix + L"-crash-" + crash::FormatStamp(crash::WallNow());
     }
     fs::path path = CrashReportDirectory() / vy::ToUtf8(stem);
     path += "." + vy::ToUtf8(extension);

@@ -58,16 +58,8 @@ void Section(std::wstring& out, std::wstring_view heading) {
     out += L'\n';
 }
 
-std::wstring FormatLocalTime(
-    std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds> instant) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    wchar_t buffer[32];
-    const int length =
-        std::swprintf(buffer, std::size(buffer), L"%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return length < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(length));
+std::wstring FormatLocalTime(crash::WallInstant instant) {
+    return crash::FormatLocal(instant, L"%04d-%02d-%02d %02d:%02d:%02d");
 }
 
 std::wstring CompilerText() {
@@ -130,8 +122,7 @@ void AppendEnvironment(std::wstring& out) {
 namespace crash {
 
 std::wstring ComposeReport(const CrashDetails& details, const fs::path& reportPath, bool diagnostics) {
-    const auto now =
-        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const auto now = crash::WallNow();
     State& state = GetState();
     const CrashReportingConfig& config = state.config;
     std::wstring out;

@@ -88,8 +88,7 @@ void ConfigureCrashReporting(CrashReportingConfig config) {
     crash::State& state = crash::GetState();
     std::lock_guard lock(state.mutex);
     if (!state.configured) {
-        state.startTime =
-            std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+        state.startTime = crash::WallNow();
         state.startSteady = std::chrono::steady_clock::now();
     }
     state.config = std::move(config);

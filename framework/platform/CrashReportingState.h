@@ -15,6 +15,12 @@
 
 namespace vy::platform::crash {
 
+using WallInstant = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
+
+inline WallInstant WallNow() {
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
 inline constexpr size_t kMaxFacts = 32;
 inline constexpr size_t kMaxNotes = 48;
 
@@ -23,7 +29,7 @@ struct State {
     CrashReportingConfig config;
     bool configured = false;
     bool installed = false;
-    std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds> startTime;
+    WallInstant startTime;
     std::chrono::time_point<std::chrono::steady_clock, std::chrono::nanoseconds> startSteady;
     std::wstring systemText;
     std::vector<std::pair<std::wstring, std::wstring>> facts;
@@ -40,9 +46,11 @@ State& GetState();
 // The short name in upper case: the prefix of the program's own environment variables.
 std::wstring AppPrefix();
 
+// The instant's whole seconds in local time, written with a format taking year, month (1 to 12),
+// day, hour, minute and second.
+std::wstring FormatLocal(WallInstant instant, const wchar_t* format);
 // "YYYYMMDD-HHMMSS" in local time.
-std::wstring FormatStamp(
-    std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds> instant);
+std::wstring FormatStamp(WallInstant instant);
 
 // The report text; an empty path leaves out the Report line. The diagnostics variant drops the
 // failure sections.
