@@ -248,6 +248,11 @@ void CollectDisplays(SystemSnapshot& snapshot) {
             }
             snapshot.displays.push_back(info);
         }
+        // Without a primary output the first monitor is the main one, as toolkits take it.
+        const auto primary = std::find_if(snapshot.displays.begin(), snapshot.displays.end(),
+                                          [](const SystemDisplayInfo& d) { return d.primary; });
+        if (primary == snapshot.displays.end() && !snapshot.displays.empty())
+            snapshot.displays.front().primary = true;
         if (resources) XRRFreeScreenResources(resources);
         if (monitors) XRRFreeMonitors(monitors);
     }
