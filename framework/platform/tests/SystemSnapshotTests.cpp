@@ -1,20 +1,13 @@
 #include "framework/platform/SystemSnapshot.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include <string>
 
 #include "framework/base/Text.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
-
-extern char** environ;
+#include "testing/VirtualDisplay.h"
 
 namespace {
 
@@ -252,56 +245,8 @@ TEST(ProcessProbes, ThisProcessHasMemoryAndCpuTime) {
     EXPECT_GE(memory.peakResidentBytes, memory.residentBytes);
 }
 
-}  // namespace
-
-namespace {
-
-// A virtual X server as a child process, stopped by its pid.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
-                              "1280x720x24", "-nolisten",  "tcp", nullptr};
-        const int spawned =
-            ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (spawned != 0) {
-            pid_ = -1;
-            ::close(out[0]);
-            return;
-        }
-        // The server writes its display number once it accepts connections.
-        char c = 0;
-        std::string number;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-        ::close(out[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
 TEST(SystemSnapshot, DisplaysComeFromTheXServer) {
-    VirtualDisplay display;
+    kvr::testing::VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "Xvfb could not be started";
     kvr::testing::ScopedEnv env("DISPLAY", display.name());
     TempDir root;
