@@ -57,7 +57,9 @@ fs::path NextCrashReportPath(std::wstring_view extension) {
         stem = prefix + L"-crash-" + crash::FormatStamp(crash::WallNow());
     }
     fs::path path = CrashReportDirectory() / vy::ToUtf8(stem);
-    path += "." + vy::ToUtf8(extension);
+    std::string suffix = ".";
+    suffix += vy::ToUtf8(extension);
+    path += suffix;
     return path;
 }
 

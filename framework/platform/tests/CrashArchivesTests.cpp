@@ -172,7 +172,7 @@ TEST(CrashArchives, DiagnosticsAttachmentsAreChecked) {
         EXPECT_FALSE(fs::exists(dir / "a.zip"));
     }
     std::vector<CrashAttachment> sixtyFour;
-    for (int i = 0; i < 64; ++i) sixtyFour.push_back({"f" + std::to_string(i), "x"});
+    for (int i = 0; i < 64; ++i) sixtyFour.push_back({std::to_string(i) + ".json", "x"});
     EXPECT_TRUE(vy::platform::WriteDiagnosticsArchive(dir / "a.zip", snapshot, sixtyFour, nullptr, {}));
 }
 
