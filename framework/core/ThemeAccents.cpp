@@ -88,20 +88,6 @@ constexpr ThemeAlternatives kAlternatives[] = {
 
 constexpr Alternatives kFallbackAlternatives = kAlternatives[0].choices;
 
-float Linearize(float c) {
-    return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-
-float RelativeLuminance(const Color& c) {
-    return 0.2126f * Linearize(c.r) + 0.7152f * Linearize(c.g) + 0.0722f * Linearize(c.b);
-}
-
-float ContrastRatio(const Color& x, const Color& y) {
-    const float lx = RelativeLuminance(x);
-    const float ly = RelativeLuminance(y);
-    return (std::max(lx, ly) + 0.05f) / (std::min(lx, ly) + 0.05f);
-}
-
 }  // namespace
 
 std::array<ThemeAccentChoice, 4> ThemeAccentChoicesFor(std::string_view themeId) {
