@@ -6,6 +6,8 @@
 
 #include "framework/core/FactoryThemes.h"
 #include "framework/core/ThemeAccents.h"
+#include "testing/ScopedEnv.h"
+#include "testing/TempDir.h"
 
 // Every test runs in its own process, so each starts from the initial theme state.
 namespace {
@@ -176,6 +178,20 @@ TEST(ThemeRegistry, DockPreferencesAreStored) {
     vy::SetDockGutters(false);
     EXPECT_TRUE(vy::BareDockTabStripPreference());
     EXPECT_FALSE(vy::DockGuttersPreference());
+}
+
+TEST(ThemeRegistry, OmarchyIsRecognisedByItsDataFolder) {
+    kvr::testing::TempDir home;
+    std::filesystem::create_directories(home.path() / ".local" / "share" / "omarchy");
+    kvr::testing::ScopedEnv env("HOME", home.path().string());
+    EXPECT_TRUE(vy::RunningOnOmarchy());
+}
+
+TEST(ThemeRegistry, OtherDesktopsAreNotOmarchy) {
+    kvr::testing::TempDir home;
+    std::filesystem::create_directories(home.path() / ".local" / "share");
+    kvr::testing::ScopedEnv env("HOME", home.path().string());
+    EXPECT_FALSE(vy::RunningOnOmarchy());
 }
 
 }  // namespace
