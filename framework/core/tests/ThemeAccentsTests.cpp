@@ -39,6 +39,26 @@ TEST(ThemeAccents, EveryThemeOffersItsPresetThenThreeAlternatives) {
     EXPECT_EQ(registered[1].id, "blue");
 }
 
+TEST(ThemeAccents, PresetsAreTheFactoryThemesOwnAccents) {
+    const std::pair<const char*, uint32_t> presets[] = {
+        {"default", 0x22C8E0},        {"elegant-pink", 0xEC3D96},  {"machi", 0x5EC738},
+        {"black", 0xF2F2F2},          {"purple-studio", 0x8A7CF6}, {"prism", 0xE0569A},
+        {"rainbow", 0xC85AA0},        {"emo", 0xFF3D85},           {"light", 0x00758A},
+        {"light-pink", 0xD6006E},     {"creamy", 0x416653},        {"win31", 0x1A2E7C},
+        {"win31-midnight", 0x315E87}, {"win31-hotdog", 0x873F43},  {"macintosh", 0x435D73},
+        {"macintosh-dark", 0xB0C8DD},
+    };
+    for (const auto& [id, rgb] : presets) {
+        const auto choices = vy::ThemeAccentChoicesFor(id);
+        EXPECT_EQ(choices[0].color, Rgb(rgb)) << id;
+        for (size_t i = 1; i < choices.size(); ++i) {
+            EXPECT_FALSE(choices[i].id.empty()) << id;
+            EXPECT_NE(choices[i].id, "preset") << id;
+            EXPECT_EQ(choices[i].color.a, 1.0f) << id;
+        }
+    }
+}
+
 TEST(ThemeAccents, KnownAccentsAreThoseOfTheTheme) {
     EXPECT_TRUE(vy::ThemeAccentKnown("machi", "gold"));
     EXPECT_TRUE(vy::ThemeAccentKnown("anything", "preset"));
