@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/base/FontFamilies.h"
 #include "framework/core/Color.h"
 
 namespace vy {
@@ -209,7 +210,7 @@ struct Theme {
     Color collideSolid = palette::kCollideSolid;            // collision overlay: solid
     Color collideTrigger = palette::kCollideTrigger;        // collision overlay: trigger
     Color collideOneWay = palette::kCollideOneWay;          // collision overlay: one-way
-    std::wstring_view uiFontFamily = L"Urbanist";           // interface font family
+    std::wstring_view uiFontFamily = kUiFontFamily;         // interface font family
     std::wstring_view monoFontFamily = L"SF Mono";          // monospaced font family
     // Metrics in points are stored multiplied by the interface scale in the active theme; fractions,
     // opacities and durations never are.
