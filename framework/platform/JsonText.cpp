@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "framework/platform/Json.h"
 
@@ -86,17 +87,15 @@ inline size_t FindQuoteOrBackslash(const char* text, size_t from, size_t to) {
     return at;
 }
 
-// What each two-byte escape stands for, by the byte after the backslash; 0 for no such escape.
+// The two-byte escapes: each byte and the letter after its backslash.
+constexpr std::pair<char, char> kTwoByteEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                                     {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+
+// What a two-byte escape stands for, by the letter after the backslash; 0 for no such escape.
 constexpr std::array<char, 256> kUnescaped = [] {
     std::array<char, 256> table{};
-    table['"'] = '"';
-    table['/'] = '/';
-    table['\\'] = '\\';
-    table['b'] = '\b';
-    table['f'] = '\f';
-    table['n'] = '\n';
-    table['r'] = '\r';
-    table['t'] = '\t';
+    for (const auto& [byte, letter] : kTwoByteEscapes) table[static_cast<unsigned char>(letter)] = byte;
+    table['/'] = '/';  // read, but never written
     return table;
 }();
 
@@ -356,18 +355,31 @@ private:
             } else if (!ParseValue(depth + 1, items.emplace_back())) {
                 return false;
             }
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= text_.size()) return Fail("unterminated array", pos_);
-            const char next = text_[pos_];
-            if (next == ']') {
-                ++pos_;
+            const Next next = AfterItem(']', "unterminated array", "expected , or ] in array");
+            if (next == Next::Failed || (next == Next::More && !SkipWhitespace())) return false;
+            if (next == Next::Closed) {
                 out = Json(std::move(items));
                 return true;
             }
-            if (next != ',') return Fail("expected , or ] in array", pos_);
-            ++pos_;
-            if (!SkipWhitespace()) return false;
         }
+    }
+
+    enum class Next { More, Closed, Failed };
+
+    // After an element or member: whitespace, then the closing bracket or a comma.
+    Next AfterItem(char closer, const char* unterminated, const char* expected) {
+        if (!SkipWhitespace()) return Next::Failed;
+        if (pos_ >= text_.size()) {
+            Fail(unterminated, pos_);
+            return Next::Failed;
+        }
+        const char next = text_[pos_];
+        if (next != closer && next != ',') {
+            Fail(expected, pos_);
+            return Next::Failed;
+        }
+        ++pos_;
+        return next == closer ? Next::Closed : Next::More;
     }
 
     bool AdmitElement(Json::Array& items) {
@@ -415,16 +427,12 @@ private:
             } else {
                 members.emplace_hint(place, std::move(key), std::move(value));
             }
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= text_.size()) return Fail("unterminated object", pos_);
-            const char next = text_[pos_];
-            if (next == '}') {
-                ++pos_;
+            const Next next = AfterItem('}', "unterminated object", "expected , or } in object");
+            if (next == Next::Failed) return false;
+            if (next == Next::Closed) {
                 out = Json(std::move(members));
                 return true;
             }
-            if (next != ',') return Fail("expected , or } in object", pos_);
-            ++pos_;
         }
     }
 
@@ -674,16 +682,10 @@ private:
     const std::function<bool()>& cancel_;
 };
 
-// The letter after the backslash for bytes with a two-byte escape; 0 for the rest.
+// The letter after the backslash for bytes written as a two-byte escape; 0 for the rest.
 constexpr std::array<char, 256> kShortEscapes = [] {
     std::array<char, 256> table{};
-    table['"'] = '"';
-    table['\\'] = '\\';
-    table['\b'] = 'b';
-    table['\t'] = 't';
-    table['\n'] = 'n';
-    table['\f'] = 'f';
-    table['\r'] = 'r';
+    for (const auto& [byte, letter] : kTwoByteEscapes) table[static_cast<unsigned char>(byte)] = letter;
     return table;
 }();
 
