@@ -6,7 +6,7 @@
 
 #include "framework/platform/CrashReporting.h"
 #include "testing/TempDir.h"
-#include "testing/ThreadSync.h"
+#include "testing/Wait.h"
 
 namespace {
 

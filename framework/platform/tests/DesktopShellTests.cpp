@@ -11,7 +11,7 @@
 #include "testing/ScopedEnv.h"
 #include "testing/SessionBus.h"
 #include "testing/TempDir.h"
-#include "testing/ThreadSync.h"
+#include "testing/Wait.h"
 
 namespace {
 
