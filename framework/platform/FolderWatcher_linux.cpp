@@ -60,6 +60,9 @@ struct FolderWatcher::State {
     std::mutex operationMutex;
     std::vector<std::unique_ptr<WatchEntry>> watches;
     std::deque<WatchEvent> queued;
+    // Events of the batch being read; published only after the watches they call for are in place,
+    // so an owner that sees a rescan also sees every later change in the folders it announced.
+    std::deque<WatchEvent> pending;
     std::vector<StreamGroup> groups;
 
     int inotifyFd = -1;
@@ -211,7 +214,12 @@ struct FolderWatcher::State {
                 event.path = vy::ToWide((FromWide(entry.display) / relative).string());
             }
         }
-        queued.push_back(std::move(event));
+        pending.push_back(std::move(event));
+    }
+
+    void Publish() {
+        for (WatchEvent& event : pending) queued.push_back(std::move(event));
+        pending.clear();
     }
 
     const WatchEntry* Match(const fs::path& eventPath) const {
@@ -329,6 +337,8 @@ struct FolderWatcher::State {
                 }
             }
             RebuildAfterEvents(rebuild);
+            std::lock_guard lock(stateMutex);
+            Publish();
         }
     }
 };
@@ -485,6 +495,7 @@ void FolderWatcher::InjectOverflowForTesting() {
     if (!state_) return;
     std::lock_guard lock(state_->stateMutex);
     state_->Overflow();
+    state_->Publish();
 }
 
 void FolderWatcher::SetWatchLimitForTesting(size_t limit) {
