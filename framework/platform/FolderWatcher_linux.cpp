@@ -355,12 +355,9 @@ bool FolderWatcher::Watch(const std::wstring& folder, bool recursive, uint64_t g
     const fs::path path = FromWide(folder);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    bool isDirectory = false;
-    if (status.type() == fs::file_type::directory) {
-        isDirectory = true;
-    } else if (status.type() != fs::file_type::not_found) {
-        return false;
-    }
+    // Missing folders and folders whose status cannot be read are registered; other items are not.
+    const bool isDirectory = status.type() == fs::file_type::directory;
+    if (!isDirectory && status.type() != fs::file_type::not_found && !ec) return false;
     const fs::path canonical = CanonicalPath(folder);
     const std::wstring display = vy::ToWide(path.lexically_normal().string());
 

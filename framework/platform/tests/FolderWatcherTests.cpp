@@ -64,6 +64,13 @@ TEST(FolderWatcher, RefusesARegularFileAndRegistersAMissingFolderUnconnected) {
     EXPECT_FALSE(watcher.Watch(W(dir / "missing"), false, 1));
     ASSERT_EQ(watcher.Watched().size(), 1u);
     EXPECT_FALSE(watcher.IsConnected(W(dir / "missing")));
+
+    // A status that cannot be read (here a link loop) registers the folder like a missing one.
+    fs::create_symlink(dir / "loop-b", dir / "loop-a");
+    fs::create_symlink(dir / "loop-a", dir / "loop-b");
+    EXPECT_FALSE(watcher.Watch(W(dir / "loop-a"), false, 1));
+    EXPECT_EQ(watcher.Watched().size(), 2u);
+    EXPECT_FALSE(watcher.IsConnected(W(dir / "loop-a")));
 }
 
 TEST(FolderWatcher, ReportsAddedModifiedRemovedAndRenamedFiles) {
