@@ -34,22 +34,34 @@ Json::Json(Json&& other) noexcept : kind_(Kind::Null), int_(0) {
     MoveFrom(other);
 }
 
+bool Json::OwnsValues() const noexcept {
+    return kind_ == Kind::Array || kind_ == Kind::Object;
+}
+
 Json& Json::operator=(const Json& other) {
-    if (this != &other) {
-        // Copy first: `other` may live inside this value.
-        Json copy(other);
+    if (this == &other) return *this;
+    if (!OwnsValues()) {
         Destroy();
-        MoveFrom(copy);
+        CopyFrom(other);
+        return *this;
     }
+    // Copy first: `other` may live inside this value.
+    Json copy(other);
+    Destroy();
+    MoveFrom(copy);
     return *this;
 }
 
 Json& Json::operator=(Json&& other) noexcept {
-    if (this != &other) {
-        Json taken(std::move(other));
+    if (this == &other) return *this;
+    if (!OwnsValues()) {
         Destroy();
-        MoveFrom(taken);
+        MoveFrom(other);
+        return *this;
     }
+    Json taken(std::move(other));
+    Destroy();
+    MoveFrom(taken);
     return *this;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "framework/platform/Json.h"
 
@@ -85,6 +86,18 @@ inline size_t FindQuoteOrBackslash(const char* text, size_t from, size_t to) {
     while (at < to && text[at] != '"' && text[at] != '\\') ++at;
     return at;
 }
+
+// The two-byte escapes: each byte and the letter after its backslash.
+constexpr std::pair<char, char> kTwoByteEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                                     {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+
+// What a two-byte escape stands for, by the letter after the backslash; 0 for no such escape.
+constexpr std::array<char, 256> kUnescaped = [] {
+    std::array<char, 256> table{};
+    for (const auto& [byte, letter] : kTwoByteEscapes) table[static_cast<unsigned char>(letter)] = byte;
+    table['/'] = '/';  // read, but never written
+    return table;
+}();
 
 class Parser {
 public:
@@ -217,34 +230,10 @@ private:
     // pos_ is at the backslash.
     bool ParseEscape(std::string& out) {
         if (pos_ + 1 >= text_.size()) return Fail("unterminated escape", text_.size());
-        const char kind = text_[pos_ + 1];
-        char plain;
-        switch (kind) {
-            case '"':
-            case '/':
-            case '\\':
-                plain = kind;
-                break;
-            case 'b':
-                plain = '\b';
-                break;
-            case 'f':
-                plain = '\f';
-                break;
-            case 'n':
-                plain = '\n';
-                break;
-            case 'r':
-                plain = '\r';
-                break;
-            case 't':
-                plain = '\t';
-                break;
-            case 'u':
-                return ParseUnicodeEscape(out);
-            default:
-                return Fail("unknown escape", pos_ + 2);
-        }
+        const unsigned char kind = static_cast<unsigned char>(text_[pos_ + 1]);
+        if (kind == 'u') return ParseUnicodeEscape(out);
+        const char plain = kUnescaped[kind];
+        if (plain == 0) return Fail("unknown escape", pos_ + 2);
         if (!ReserveString(out, 1)) return false;
         out.push_back(plain);
         pos_ += 2;
@@ -359,22 +348,38 @@ private:
             return true;
         }
         for (;;) {
-            Json element;
-            if (!ParseValue(depth + 1, element)) return false;
-            if (admit_ && !AdmitElement(items)) return false;
-            items.push_back(std::move(element));
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= text_.size()) return Fail("unterminated array", pos_);
-            const char next = text_[pos_];
-            if (next == ']') {
-                ++pos_;
+            if (admit_) {
+                Json element;
+                if (!ParseValue(depth + 1, element) || !AdmitElement(items)) return false;
+                items.push_back(std::move(element));
+            } else if (!ParseValue(depth + 1, items.emplace_back())) {
+                return false;
+            }
+            const Next next = AfterItem(']', "unterminated array", "expected , or ] in array");
+            if (next == Next::Failed || (next == Next::More && !SkipWhitespace())) return false;
+            if (next == Next::Closed) {
                 out = Json(std::move(items));
                 return true;
             }
-            if (next != ',') return Fail("expected , or ] in array", pos_);
-            ++pos_;
-            if (!SkipWhitespace()) return false;
         }
+    }
+
+    enum class Next { More, Closed, Failed };
+
+    // After an element or member: whitespace, then the closing bracket or a comma.
+    Next AfterItem(char closer, const char* unterminated, const char* expected) {
+        if (!SkipWhitespace()) return Next::Failed;
+        if (pos_ >= text_.size()) {
+            Fail(unterminated, pos_);
+            return Next::Failed;
+        }
+        const char next = text_[pos_];
+        if (next != closer && next != ',') {
+            Fail(expected, pos_);
+            return Next::Failed;
+        }
+        ++pos_;
+        return next == closer ? Next::Closed : Next::More;
     }
 
     bool AdmitElement(Json::Array& items) {
@@ -404,7 +409,9 @@ private:
             if (pos_ >= text_.size() || text_[pos_] != '"') return Fail("expected a quoted key", pos_);
             std::string key;
             if (!ParseString(key)) return false;
-            const auto place = members.lower_bound(key);
+            // Documents this system wrote list their keys in order, so try the end before searching.
+            const auto place =
+                members.empty() || members.rbegin()->first < key ? members.end() : members.lower_bound(key);
             const bool repeated = place != members.end() && place->first == key;
             if (repeated && rejectDuplicateKeys_) return Fail("duplicate object key", pos_);
             if (!SkipWhitespace()) return false;
@@ -420,16 +427,12 @@ private:
             } else {
                 members.emplace_hint(place, std::move(key), std::move(value));
             }
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= text_.size()) return Fail("unterminated object", pos_);
-            const char next = text_[pos_];
-            if (next == '}') {
-                ++pos_;
+            const Next next = AfterItem('}', "unterminated object", "expected , or } in object");
+            if (next == Next::Failed) return false;
+            if (next == Next::Closed) {
                 out = Json(std::move(members));
                 return true;
             }
-            if (next != ',') return Fail("expected , or } in object", pos_);
-            ++pos_;
         }
     }
 
@@ -444,14 +447,175 @@ private:
     size_t errorOffset_ = 0;
 };
 
-// Bytes of a string that are written as escapes.
-constexpr std::array<bool, 256> kNeedsEscape = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 0x20; ++c) table[c] = true;
-    table['"'] = true;
-    table['\\'] = true;
-    return table;
-}();
+// Length of the leading run of `text` that is written without escapes; eight bytes at a time.
+inline size_t PlainPrefix(const char* text, size_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    size_t at = 0;
+    while (length - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        const uint64_t quotes = word ^ (kOnes * '"');
+        const uint64_t backslashes = word ^ (kOnes * '\\');
+        // Each test flags its lowest hit exactly, so the lowest flag of the three is a real one.
+        const uint64_t found = ((quotes - kOnes) & ~quotes) | ((backslashes - kOnes) & ~backslashes) |
+                               ((word - kOnes * 0x20) & ~word);
+        if ((found & kHighs) != 0) return at + static_cast<size_t>(__builtin_ctzll(found & kHighs) / 8);
+        at += 8;
+    }
+    while (at < length) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+        ++at;
+    }
+    return at;
+}
+
+constexpr uint64_t kPowersOf10[] = {1ULL,
+                                    10ULL,
+                                    100ULL,
+                                    1000ULL,
+                                    10000ULL,
+                                    100000ULL,
+                                    1000000ULL,
+                                    10000000ULL,
+                                    100000000ULL,
+                                    1000000000ULL,
+                                    10000000000ULL,
+                                    100000000000ULL,
+                                    1000000000000ULL,
+                                    10000000000000ULL,
+                                    100000000000000ULL,
+                                    1000000000000000ULL,
+                                    10000000000000000ULL,
+                                    100000000000000000ULL,
+                                    1000000000000000000ULL,
+                                    10000000000000000000ULL};
+
+// The 17 significant digits of |value| rounded half to even, with the decimal exponent of the first one,
+// computed exactly in 128-bit integers. Covers 1e-6 <= |value| < 1e19, where every double needs at most
+// 128 bits; answers false elsewhere.
+bool SeventeenDigits(double value, uint64_t& digits, int& exponent) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-6 && magnitude < 1e19)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t mantissa = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+    const int binaryExponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;  // value = mantissa * 2^this
+    using Wide = unsigned __int128;
+    // floor(log10(2^k)) for the binary exponent k: at most one below the decimal exponent.
+    const int binaryMagnitude = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    exponent =
+        binaryMagnitude >= 0 ? (binaryMagnitude * 78913) >> 18 : -((-binaryMagnitude * 78913 + 262143) >> 18);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int scale = 16 - exponent;  // digits = |value| * 10^scale
+        if (scale > 22 || scale < -4) return false;
+        Wide quotient;
+        int roundUp;  // remainder against one half: -1 below, 0 a tie, 1 above
+        if (scale >= 0) {
+            const Wide scaled = static_cast<Wide>(mantissa) * kPowersOf10[std::min(scale, 19)] *
+                                (scale > 19 ? kPowersOf10[scale - 19] : 1);
+            if (binaryExponent >= 0) {
+                if (binaryExponent > 12) return false;
+                quotient = scaled << binaryExponent;
+                roundUp = -1;
+            } else {
+                const int shift = -binaryExponent;
+                const Wide remainder = scaled & ((static_cast<Wide>(1) << shift) - 1);
+                const Wide half = static_cast<Wide>(1) << (shift - 1);
+                quotient = scaled >> shift;
+                roundUp = remainder < half ? -1 : (remainder == half ? 0 : 1);
+            }
+        } else {
+            if (binaryExponent < 0 || binaryExponent > 11) return false;
+            const uint64_t whole = mantissa << binaryExponent;
+            const uint64_t divisor = kPowersOf10[-scale];
+            quotient = whole / divisor;
+            const uint64_t twice = (whole % divisor) * 2;
+            roundUp = twice < divisor ? -1 : (twice == divisor ? 0 : 1);
+        }
+        if (quotient >= kPowersOf10[17]) {
+            ++exponent;
+            continue;
+        }
+        if (quotient < kPowersOf10[16]) {
+            --exponent;
+            continue;
+        }
+        if (roundUp > 0 || (roundUp == 0 && (quotient & 1) != 0)) ++quotient;
+        if (quotient == kPowersOf10[17]) {
+            quotient = kPowersOf10[16];
+            ++exponent;
+        }
+        digits = static_cast<uint64_t>(quotient);
+        return true;
+    }
+    return false;
+}
+
+// Writes exactly `count` decimal digits of `value` (zero-padded), two at a time from the right.
+char* WriteDigits(char* out, uint64_t value, int count) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* at = out + count;
+    while (at - out >= 2) {
+        at -= 2;
+        std::memcpy(at, kPairs + (value % 100) * 2, 2);
+        value /= 100;
+    }
+    if (at > out) *--at = static_cast<char>('0' + value % 10);
+    return out + count;
+}
+
+// "%.17g" of a finite double in the C locale. The common range is formatted here from exact digits,
+// the rest by the library; both give the same text.
+char* WriteDouble(double value, char* out, char* end) {
+    uint64_t digits = 0;
+    int exponent = 0;
+    if (value == 0) {
+        if (std::signbit(value)) *out++ = '-';
+        *out++ = '0';
+        return out;
+    }
+    if (!SeventeenDigits(value, digits, exponent)) {
+        return std::to_chars(out, end, value, std::chars_format::general, 17).ptr;
+    }
+    int length = 17;
+    while (digits % 10 == 0) {  // %g drops trailing zeros
+        digits /= 10;
+        --length;
+    }
+    if (value < 0) *out++ = '-';
+    if (exponent < -4 || exponent >= 17) {
+        const uint64_t scale = kPowersOf10[length - 1];
+        *out++ = static_cast<char>('0' + digits / scale);
+        if (length > 1) {
+            *out++ = '.';
+            out = WriteDigits(out, digits % scale, length - 1);
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        return WriteDigits(out, static_cast<uint64_t>(exponent < 0 ? -exponent : exponent), 2);
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i) *out++ = '0';
+        return WriteDigits(out, digits, length);
+    }
+    const int whole = exponent + 1;
+    if (length <= whole) {
+        out = WriteDigits(out, digits, length);
+        for (int i = length; i < whole; ++i) *out++ = '0';
+        return out;
+    }
+    const uint64_t scale = kPowersOf10[length - whole];
+    out = WriteDigits(out, digits / scale, whole);
+    *out++ = '.';
+    return WriteDigits(out, digits % scale, length - whole);
+}
 
 // Unbounded output: appends in place.
 class StringOutput {
@@ -518,6 +682,13 @@ private:
     const std::function<bool()>& cancel_;
 };
 
+// The letter after the backslash for bytes written as a two-byte escape; 0 for the rest.
+constexpr std::array<char, 256> kShortEscapes = [] {
+    std::array<char, 256> table{};
+    for (const auto& [byte, letter] : kTwoByteEscapes) table[static_cast<unsigned char>(byte)] = letter;
+    return table;
+}();
+
 template <typename Output>
 void WriteString(Output& output, const std::string& text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -525,44 +696,18 @@ void WriteString(Output& output, const std::string& text) {
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at < end) {
-        const char* run = at;
-        while (at < end && !kNeedsEscape[static_cast<unsigned char>(*at)]) ++at;
-        if (at > run) output.Plain(run, static_cast<size_t>(at - run));
+        const size_t run = PlainPrefix(at, static_cast<size_t>(end - at));
+        if (run > 0) output.Plain(at, run);
+        at += run;
         if (at == end) break;
         const unsigned char c = static_cast<unsigned char>(*at++);
-        char escape[6] = {'\\', 0, 0, 0, 0, 0};
-        switch (c) {
-            case '"':
-                escape[1] = '"';
-                break;
-            case '\\':
-                escape[1] = '\\';
-                break;
-            case '\b':
-                escape[1] = 'b';
-                break;
-            case '\t':
-                escape[1] = 't';
-                break;
-            case '\n':
-                escape[1] = 'n';
-                break;
-            case '\f':
-                escape[1] = 'f';
-                break;
-            case '\r':
-                escape[1] = 'r';
-                break;
-            default:
-                escape[1] = 'u';
-                escape[2] = '0';
-                escape[3] = '0';
-                escape[4] = kHex[c >> 4];
-                escape[5] = kHex[c & 0xF];
-                output.Piece(escape, 6);
-                continue;
+        if (kShortEscapes[c] != 0) {
+            const char escape[2] = {'\\', kShortEscapes[c]};
+            output.Piece(escape, 2);
+        } else {
+            const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            output.Piece(escape, 6);
         }
-        output.Piece(escape, 2);
     }
     output.Char('"');
 }
@@ -594,8 +739,7 @@ void WriteScalar(Output& output, const Json& value) {
                 output.Piece("0", 1);
                 return;
             }
-            // Same digits as "%.17g" in the C locale, without going through the locale.
-            written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, 17);
+            written.ptr = WriteDouble(number, buffer, buffer + sizeof buffer);
             break;
         }
         default:

@@ -306,6 +306,12 @@ TEST(JsonParse, AdmissionIsAskedForEachClaimInOrder) {
     asked.clear();
     ASSERT_TRUE(Json::Parse("-12.5e1", &value, nullptr, {}, record));
     EXPECT_EQ(asked, std::vector<size_t>{16});
+
+    // Forty plain bytes outgrow the first buffer (size + n), then an escape grows it by half.
+    asked.clear();
+    ASSERT_TRUE(Json::Parse("\"" + std::string(40, 'x') + "\\n\"", &value, nullptr, {}, record));
+    EXPECT_EQ(asked, (std::vector<size_t>{41, 61}));
+    EXPECT_EQ(value.AsStringRef(), std::string(40, 'x') + "\n");
 }
 
 TEST(JsonParse, AdmissionBoundsMemoryOfAHugeDocument) {
@@ -334,6 +340,34 @@ TEST(JsonParse, AdmittedStringsAndArraysParseTheSameAsWithout) {
     Json admitted;
     ASSERT_TRUE(Json::Parse(text, &admitted, nullptr, {}, allow));
     EXPECT_EQ(admitted.Write(0), MustParse(text).Write(0));
+}
+
+TEST(JsonParse, EveryPrefixAndByteChangeEitherFailsCleanlyOrReadsBack) {
+    const std::string text =
+        "\xEF\xBB\xBF "
+        "{\"a\":[1,-2.5e3,true,false,null,\"s\\n\\u00e9\\ud83d\\ude00\"],\"b\":{\"c\":{}},\"d\":-0}";
+    const auto check = [](const std::string& candidate) {
+        Json value;
+        std::string error;
+        if (!Json::Parse(candidate, &value, &error)) {
+            EXPECT_NE(error.find(" at byte "), std::string::npos) << candidate;
+            return;
+        }
+        const std::string written = value.Write(0);
+        Json again;
+        ASSERT_TRUE(Json::Parse(written, &again, &error)) << candidate << ": " << error;
+        EXPECT_EQ(again.Write(0), written) << candidate;
+    };
+    for (size_t length = 0; length <= text.size(); ++length) check(text.substr(0, length));
+    const char replacements[] = {'"', '\\', '{', '}', '[', ']', ',',  ':',
+                                 '0', '-',  'e', '.', 'u', ' ', '\0', '\xFF'};
+    for (size_t at = 0; at < text.size(); ++at) {
+        for (char replacement : replacements) {
+            std::string changed = text;
+            changed[at] = replacement;
+            check(changed);
+        }
+    }
 }
 
 TEST(JsonWrite, CompactTextHasNoWhitespace) {
@@ -382,13 +416,55 @@ TEST(JsonWrite, ScalarsUseTheirFixedForms) {
 }
 
 TEST(JsonWrite, DoublesMatchThePrintfGeneralForm) {
-    const double samples[] = {
-        0.0,     1.0 / 3,   2.0 / 3, 123456789012345678.0, 1e16,  1e17,     1.5e-5, 1e-4,
-        3.14159, -2.75e100, 1e300,   6.02214076e23,        0.001, 12345.678};
+    std::vector<double> samples = {0.0,
+                                   1.0 / 3,
+                                   2.0 / 3,
+                                   123456789012345678.0,
+                                   1e16,
+                                   1e17,
+                                   1e18,
+                                   1e19,
+                                   9.99e18,
+                                   1.5e-5,
+                                   1e-4,
+                                   1e-5,
+                                   1e-6,
+                                   1e-7,
+                                   0.999999e-6,
+                                   3.14159,
+                                   -2.75e100,
+                                   1e300,
+                                   6.02214076e23,
+                                   0.001,
+                                   12345.678,
+                                   0.5,
+                                   2.5,
+                                   1e15 + 0.5,
+                                   9007199254740993.0,
+                                   18446744073709551616.0,
+                                   99999999999999999.0};
+    // Random bit patterns cover every exponent; random ratios cover the values documents hold.
+    uint64_t state = 0x2545F4914F6CDD1DULL;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t bits = next();
+        double fromBits;
+        std::memcpy(&fromBits, &bits, sizeof fromBits);
+        if (std::isfinite(fromBits)) samples.push_back(fromBits);
+        const double scale = std::pow(10.0, static_cast<int>(next() % 50) - 25);
+        samples.push_back(static_cast<double>(static_cast<int64_t>(next() % 2000001) - 1000000) / 1000.0 *
+                          scale);
+        samples.push_back(static_cast<double>(next() >> 11) * scale);
+    }
     for (double sample : samples) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.17g", sample);
-        EXPECT_EQ(Json(sample).Write(0), expected) << expected;
+        ASSERT_EQ(Json(sample).Write(0), expected) << expected;
     }
 }
 
