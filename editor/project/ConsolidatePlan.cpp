@@ -12,9 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring WideFileName(const fs::path& path) {
-    return vy::ToWide(path.filename().native());
-}
+using relink_detail::WideFileName;
 
 std::wstring NormalizedText(const fs::path& path) {
     return vy::ToWide(path.lexically_normal().native());
@@ -60,6 +58,10 @@ namespace relink_detail {
 
 bool RelinkPathsEqual(const fs::path& a, const fs::path& b) {
     return NormalizedText(a) == NormalizedText(b);
+}
+
+std::wstring WideFileName(const fs::path& path) {
+    return vy::ToWide(path.filename().native());
 }
 
 }  // namespace relink_detail

@@ -98,6 +98,8 @@ namespace relink_detail {
 
 // Lexical and exact: no case folding, no link resolution, no disk access.
 bool RelinkPathsEqual(const std::filesystem::path& a, const std::filesystem::path& b);
+// The last component as wide text.
+std::wstring WideFileName(const std::filesystem::path& path);
 
 }  // namespace relink_detail
 
