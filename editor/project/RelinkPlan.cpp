@@ -59,6 +59,21 @@ bool ModifiedSinceRecorded(const MediaItem& recorded, const MediaItem& candidate
             differ(recorded.sourceChangeStamp, candidate.sourceChangeStamp));
 }
 
+std::wstring SizeSentence(const MediaItem& candidate, const MediaItem& recorded) {
+    return L"Its size is " + std::to_wstring(candidate.width) + L" x " + std::to_wstring(candidate.height) +
+           L" instead of " + std::to_wstring(recorded.width) + L" x " + std::to_wstring(recorded.height) +
+           L".";
+}
+
+std::wstring FrameRateSentence(vy::Rational candidate, vy::Rational recorded) {
+    return L"Its frame rate is " + RateText(candidate) + L" instead of " + RateText(recorded) + L".";
+}
+
+std::wstring ChannelsSentence(std::int32_t candidate, std::int32_t recorded) {
+    return L"It has " + std::to_wstring(candidate) + L" audio channels instead of " +
+           std::to_wstring(recorded) + L".";
+}
+
 }  // namespace relink_detail
 
 bool MediaPathDelta::Valid() const {
@@ -118,21 +133,15 @@ RelinkPlan PlanRelink(const Project& project, std::uint64_t mediaId, const Media
                                             L" seconds shorter.");
         }
         if (bothVideo && FrameRatesDiffer(probed->frameRate, recorded.frameRate)) {
-            AppendSentence(differences, L"Its frame rate is " + RateText(probed->frameRate) +
-                                            L" instead of " + RateText(recorded.frameRate) + L".");
+            AppendSentence(differences, FrameRateSentence(probed->frameRate, recorded.frameRate));
         }
         if (bothVideo && (probed->width != recorded.width || probed->height != recorded.height)) {
-            AppendSentence(differences, L"Its size is " + std::to_wstring(probed->width) + L" x " +
-                                            std::to_wstring(probed->height) + L" instead of " +
-                                            std::to_wstring(recorded.width) + L" x " +
-                                            std::to_wstring(recorded.height) + L".");
+            AppendSentence(differences, SizeSentence(*probed, recorded));
         }
     }
     if (!noAudio && recorded.audioStreams >= 1 && probed->audioStreams >= 1 &&
         probed->channelCount != recorded.channelCount) {
-        AppendSentence(differences, L"It has " + std::to_wstring(probed->channelCount) +
-                                        L" audio channels instead of " +
-                                        std::to_wstring(recorded.channelCount) + L".");
+        AppendSentence(differences, ChannelsSentence(probed->channelCount, recorded.channelCount));
     }
     const bool sameFile = SameFileIdentity(recorded, *probed);
     if (sameFile && ModifiedSinceRecorded(recorded, *probed)) {

@@ -62,6 +62,10 @@ bool FrameRatesDiffer(vy::Rational a, vy::Rational b);
 bool SameFileIdentity(const MediaItem& recorded, const MediaItem& candidate);
 // For the same file: its size or stamps changed since it was recorded.
 bool ModifiedSinceRecorded(const MediaItem& recorded, const MediaItem& candidate);
+// The sentences both relink checks use to name one difference.
+std::wstring SizeSentence(const MediaItem& candidate, const MediaItem& recorded);
+std::wstring FrameRateSentence(vy::Rational candidate, vy::Rational recorded);
+std::wstring ChannelsSentence(std::int32_t candidate, std::int32_t recorded);
 
 }  // namespace relink_detail
 
