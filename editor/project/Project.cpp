@@ -9,11 +9,11 @@ namespace kvr::project {
 namespace {
 
 template <typename T>
-void MakeUnique(std::shared_ptr<T>& piece) {
-    if (!piece) {
-        piece = std::make_shared<T>();
-    } else if (piece.use_count() != 1) {
-        piece = std::make_shared<T>(*piece);
+void MakeUnique(std::shared_ptr<T>& block) {
+    if (!block) {
+        block = std::make_shared<T>();
+    } else if (block.use_count() != 1) {
+        block = std::make_shared<T>(*block);
     }
 }
 

@@ -15,7 +15,7 @@
 namespace kvr::project {
 
 // The document: a copy-on-write handle over shared data. Copying a project copies one pointer; a
-// write first makes private the data record and then only the pieces it touches, so earlier copies
+// write first makes private the data record and then only the blocks it touches, so earlier copies
 // (undo steps, workers reading a snapshot) never see the change. Media items are shared one by one.
 class Project {
 public:
@@ -42,7 +42,7 @@ public:
     void SetModified(bool modified);
     bool SharesDataWith(const Project& other) const { return data_ == other.data_; }
 
-    // Each makes private what it names (and the data record first); pieces it does not name stay
+    // Each makes private what it names (and the data record first); blocks it does not name stay
     // shared.
     void EnsureUnique();
     void EnsureUniqueMedia();
