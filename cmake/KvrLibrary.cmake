@@ -23,7 +23,8 @@ function(kvr_library name)
       target_link_libraries(${name}_tests PRIVATE ${name} kvr_testing GTest::gtest GTest::gmock ${ARG_TEST_DEPS})
       # Discovered when ctest runs, so each test is its own process and ctest -j spreads them.
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                           PROPERTIES TIMEOUT 300)
+                           PROPERTIES TIMEOUT 300
+                           ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp")
     endif()
   endif()
 endfunction()

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <csignal>
 
+#include "testing/ChildDaemon.h"
+
 extern char** environ;
 
 namespace kvr::testing {
@@ -25,35 +27,12 @@ namespace kvr::testing {
 // exit with it, such as a keyring, go with it.
 class SessionBus {
 public:
-    SessionBus() {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 3);
-        const char* argv[] = {"dbus-daemon", "--session",         "--nofork",
-                              "--nopidfile", "--print-address=3", nullptr};
-        const int spawned =
-            ::posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (spawned != 0) {
-            pid_ = -1;
-            ::close(out[0]);
-            return;
-        }
-        address_ = ReadLine(out[0]);
-        ::close(out[0]);
+    SessionBus()
+        : daemon_({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"}),
+          address_(daemon_.readyLine()) {
         if (!address_.empty()) ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     }
-    ~SessionBus() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    ~SessionBus() { ::unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
 
@@ -86,21 +65,7 @@ public:
     }
 
 private:
-    static std::string ReadLine(int fd) {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c;
-            if (::read(fd, &c, 1) != 1) break;
-            if (c == '\n') return line;
-            line.push_back(c);
-        }
-        return {};
-    }
-
-    pid_t pid_ = -1;
+    ChildDaemon daemon_;
     std::string address_;
 };
 

@@ -21,7 +21,8 @@ private:
     std::filesystem::path path_;
 };
 
-// Whole-file helpers for fixtures; they fail the current test on error.
+// Whole-file helpers for fixtures; they fail the current test on error. Writing creates missing
+// parent folders.
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFileBytes(const std::filesystem::path& path);
 // Writes a script or program file with mode 0755.

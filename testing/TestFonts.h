@@ -10,8 +10,8 @@ namespace kvr::testing {
 
 // A font configuration that sees only fonts-dejavu-core and a folder the test may add fonts to,
 // with its cache in a temporary folder; carried faces are added by the program itself. Call before
-// anything in the process touches fontconfig. XDG_CACHE_HOME points into the same temporary folder,
-// so the program's cache writes stay there too.
+// anything in the process touches fontconfig. XDG_CACHE_HOME and XDG_DATA_HOME point into the same
+// temporary folder, so the application folders the program creates and writes stay there too.
 class TestFonts {
 public:
     static const TestFonts& Install() {
@@ -43,6 +43,7 @@ private:
                            "</fontconfig>\n");
         ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
         ::setenv("XDG_CACHE_HOME", cacheHome().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     }
 
     TempDir dir_;

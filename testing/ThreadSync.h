@@ -1,10 +1,10 @@
 #pragma once
 
+#include "testing/Wait.h"
+
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
-#include <thread>
 
 namespace kvr::testing {
 
@@ -62,16 +62,5 @@ private:
     std::condition_variable changed_;
     int value_ = 0;
 };
-
-// For state that announces no change: polls until the predicate holds. False on time-out.
-inline bool WaitUntil(const std::function<bool()>& predicate,
-                      std::chrono::milliseconds timeout = kGenerousWait) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace kvr::testing

@@ -1,29 +1,18 @@
 #include "editor/project/CaptionStyle.h"
 
+#include "editor/project/TokenTable.h"
+
 namespace kvr::project {
 
 const char* CaptionWindowToken(CaptionWindow window) {
-    switch (window) {
-        case CaptionWindow::Word:
-            return "word";
-        case CaptionWindow::Run:
-            return "run";
-        default:
-            return "line";
-    }
+    static constexpr std::array<const char*, 3> kTokens = {"line", "word", "run"};
+    return detail::TokenAt(kTokens, window, kTokens[0]);
 }
 
 const char* CaptionTextCaseToken(CaptionTextCase textCase) {
-    switch (textCase) {
-        case CaptionTextCase::Uppercase:
-            return "uppercase";
-        case CaptionTextCase::TitleCase:
-            return "titleCase";
-        case CaptionTextCase::Lowercase:
-            return "lowercase";
-        default:
-            return "asWritten";
-    }
+    static constexpr std::array<const char*, 4> kTokens = {"asWritten", "uppercase", "titleCase",
+                                                           "lowercase"};
+    return detail::TokenAt(kTokens, textCase, kTokens[0]);
 }
 
 }  // namespace kvr::project

@@ -1,6 +1,6 @@
 #include "editor/project/Clip.h"
 
-#include <array>
+#include "editor/project/TokenTable.h"
 
 namespace kvr::project {
 
@@ -9,8 +9,7 @@ const char* BlendModeName(BlendMode mode) {
         "Normal",     "Multiply",   "Screen",     "Overlay",    "Darken",    "Lighten", "Color Dodge",
         "Color Burn", "Hard Light", "Soft Light", "Difference", "Exclusion", "Add",     "Subtract",
     };
-    const auto index = static_cast<std::uint32_t>(mode);
-    return index < kNames.size() ? kNames[index] : kNames[0];
+    return detail::TokenAt(kNames, mode, kNames[0]);
 }
 
 }  // namespace kvr::project

@@ -1,37 +1,18 @@
 #include "editor/project/Mask.h"
 
+#include "editor/project/TokenTable.h"
+
 namespace kvr::project {
 
 const char* MaskShapeKey(MaskShape shape) {
-    switch (shape) {
-        case MaskShape::Rectangle:
-            return "rectangle";
-        case MaskShape::Ellipse:
-            return "ellipse";
-        case MaskShape::Path:
-            return "path";
-        case MaskShape::Brush:
-            return "brush";
-        case MaskShape::Object:
-            return "object";
-    }
-    return "";
+    static constexpr std::array<const char*, 5> kTokens = {"rectangle", "ellipse", "path", "brush", "object"};
+    return detail::TokenAt(kTokens, shape, "");
 }
 
 const char* MaskCombineKey(MaskCombine mode) {
-    switch (mode) {
-        case MaskCombine::Add:
-            return "add";
-        case MaskCombine::Subtract:
-            return "subtract";
-        case MaskCombine::Intersect:
-            return "intersect";
-        case MaskCombine::Replace:
-            return "replace";
-        case MaskCombine::Exclude:
-            return "exclude";
-    }
-    return "";
+    static constexpr std::array<const char*, 5> kTokens = {"add", "subtract", "intersect", "replace",
+                                                           "exclude"};
+    return detail::TokenAt(kTokens, mode, "");
 }
 
 }  // namespace kvr::project

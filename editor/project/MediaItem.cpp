@@ -1,5 +1,7 @@
 #include "editor/project/MediaItem.h"
 
+#include "editor/project/TokenTable.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -8,11 +10,6 @@
 namespace kvr::project {
 
 namespace {
-
-template <std::size_t N>
-const char* TokenOf(const std::array<const char*, N>& tokens, std::uint8_t value) {
-    return value < N ? tokens[value] : "auto";
-}
 
 // a/b == c/d without overflow.
 bool SameRate(const vy::Rational& a, const vy::Rational& b) {
@@ -28,23 +25,23 @@ vy::Rational Reduced(std::int64_t num, std::int64_t den) {
 
 const char* ColorMatrixToken(ColorMatrix matrix) {
     static constexpr std::array<const char*, 5> kTokens = {"auto", "rgb", "bt601", "bt709", "bt2020"};
-    return TokenOf(kTokens, static_cast<std::uint8_t>(matrix));
+    return detail::TokenAt(kTokens, matrix, "auto");
 }
 
 const char* ColorRangeToken(ColorRange range) {
     static constexpr std::array<const char*, 3> kTokens = {"auto", "limited", "full"};
-    return TokenOf(kTokens, static_cast<std::uint8_t>(range));
+    return detail::TokenAt(kTokens, range, "auto");
 }
 
 const char* ColorTransferToken(ColorTransfer transfer) {
     static constexpr std::array<const char*, 7> kTokens = {"auto",   "srgb", "bt1886", "gamma22",
                                                            "linear", "pq",   "hlg"};
-    return TokenOf(kTokens, static_cast<std::uint8_t>(transfer));
+    return detail::TokenAt(kTokens, transfer, "auto");
 }
 
 const char* ColorPrimariesToken(ColorPrimaries primaries) {
     static constexpr std::array<const char*, 5> kTokens = {"auto", "bt601", "bt709", "bt2020", "dcip3"};
-    return TokenOf(kTokens, static_cast<std::uint8_t>(primaries));
+    return detail::TokenAt(kTokens, primaries, "auto");
 }
 
 bool MediaTrackedTarget::operator==(const MediaTrackedTarget& other) const {

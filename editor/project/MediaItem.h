@@ -166,7 +166,12 @@ struct MediaStabilization {
 };
 
 enum class MediaOptimizedState : std::uint32_t { NotRequested = 0, Queued = 1, Ready = 2, Failed = 3 };
-enum class MediaOfflineReason : std::uint32_t { None = 0 };
+enum class MediaOfflineReason : std::uint32_t {
+    None = 0,
+    FileMissing = 1,
+    FileChanged = 2,
+    VolumeUnreachable = 3
+};
 enum class StabilizationState : std::uint32_t { None = 0, Queued = 1, Analysing = 2 };
 
 // One source file of a project (or a sound carried inside the program).

@@ -30,16 +30,6 @@ float Linearized(float c) {
     return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-float RelativeLuminance(const Color& c) {
-    return 0.2126f * Linearized(c.r) + 0.7152f * Linearized(c.g) + 0.0722f * Linearized(c.b);
-}
-
-float ContrastRatio(const Color& x, const Color& y) {
-    const float lx = RelativeLuminance(x);
-    const float ly = RelativeLuminance(y);
-    return (std::max(lx, ly) + 0.05f) / (std::min(lx, ly) + 0.05f);
-}
-
 int HexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
@@ -52,6 +42,16 @@ unsigned ChannelByte(float c) {
 }
 
 }  // namespace
+
+float RelativeLuminance(const Color& c) {
+    return 0.2126f * Linearized(c.r) + 0.7152f * Linearized(c.g) + 0.0722f * Linearized(c.b);
+}
+
+float ContrastRatio(const Color& x, const Color& y) {
+    const float lx = RelativeLuminance(x);
+    const float ly = RelativeLuminance(y);
+    return (std::max(lx, ly) + 0.05f) / (std::min(lx, ly) + 0.05f);
+}
 
 Color Color::Lerp(const Color& other, float t) const {
     return {std::fma(other.r - r, t, r), std::fma(other.g - g, t, g), std::fma(other.b - b, t, b),

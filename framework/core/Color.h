@@ -58,6 +58,11 @@ std::wstring ColorToHex(const Color& color);
 // *out untouched.
 bool ColorFromHex(std::wstring_view text, Color* out);
 
+// Relative luminance of the linearized channels (alpha ignored), and the contrast ratio of two colours,
+// (lighter + 0.05) / (darker + 0.05), in single precision.
+float RelativeLuminance(const Color& color);
+float ContrastRatio(const Color& first, const Color& second);
+
 // The candidate with the higher contrast ratio against the background; a tie gives the first.
 const Color& ReadableOn(const Color& background, const Color& first, const Color& second);
 // As ReadableOn when that reaches a contrast of 4.5, else black or white by the background's luminance.

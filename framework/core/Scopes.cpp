@@ -34,22 +34,28 @@ ScopeSet ComputeScopesBgra(const uint8_t* pixels, int width, int height, uint32_
 
     for (int y = 0; y < height; y += step) {
         const uint8_t* row = pixels + static_cast<size_t>(y) * rowStride;
-        for (int x = 0; x < width; x += step) {
-            const int column = static_cast<int>(std::min<int64_t>(x * int64_t{128} / wideWidth, 127));
-            const uint8_t* p = row + static_cast<size_t>(x) * 4;
-            const int b = p[0];
-            const int g = p[1];
-            const int r = p[2];
-            const int luma = ScopeLuma(r, g, b);
-            ++hist.red[r];
-            ++hist.green[g];
-            ++hist.blue[b];
-            ++hist.luma[luma];
-            ++wave[(luma >> 2) * WaveformScope::kColumns + column];
-            // Integer division truncates toward zero, as the scope's axes expect.
-            const int u = kHalf + (b - luma) * kHalf / 256;
-            const int v = kHalf - (r - luma) * kHalf / 256;
-            ++vector[v * Vectorscope::kSize + u];
+        int x = 0;
+        // Pixels are visited in runs that share one waveform column (x * 128 / width), so no pixel
+        // pays for a division.
+        for (int column = 0; column < WaveformScope::kColumns && x < width; ++column) {
+            const int64_t columnEnd =
+                ((column + 1) * wideWidth + WaveformScope::kColumns - 1) / WaveformScope::kColumns;
+            for (; x < columnEnd; x += step) {
+                const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                const int b = p[0];
+                const int g = p[1];
+                const int r = p[2];
+                const int luma = ScopeLuma(r, g, b);
+                ++hist.red[r];
+                ++hist.green[g];
+                ++hist.blue[b];
+                ++hist.luma[luma];
+                ++wave[(luma >> 2) * WaveformScope::kColumns + column];
+                // Integer division truncates toward zero, as the scope's axes expect.
+                const int u = kHalf + (b - luma) * kHalf / 256;
+                const int v = kHalf - (r - luma) * kHalf / 256;
+                ++vector[v * Vectorscope::kSize + u];
+            }
         }
     }
 

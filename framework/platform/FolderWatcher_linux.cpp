@@ -60,6 +60,9 @@ struct FolderWatcher::State {
     std::mutex operationMutex;
     std::vector<std::unique_ptr<WatchEntry>> watches;
     std::deque<WatchEvent> queued;
+    // Events of the batch being read; published only after the watches they call for are in place,
+    // so an owner that sees a rescan also sees every later change in the folders it announced.
+    std::deque<WatchEvent> pending;
     std::vector<StreamGroup> groups;
 
     int inotifyFd = -1;
@@ -211,7 +214,12 @@ struct FolderWatcher::State {
                 event.path = vy::ToWide((FromWide(entry.display) / relative).string());
             }
         }
-        queued.push_back(std::move(event));
+        pending.push_back(std::move(event));
+    }
+
+    void Publish() {
+        for (WatchEvent& event : pending) queued.push_back(std::move(event));
+        pending.clear();
     }
 
     const WatchEntry* Match(const fs::path& eventPath) const {
@@ -329,6 +337,8 @@ struct FolderWatcher::State {
                 }
             }
             RebuildAfterEvents(rebuild);
+            std::lock_guard lock(stateMutex);
+            Publish();
         }
     }
 };
@@ -345,12 +355,9 @@ bool FolderWatcher::Watch(const std::wstring& folder, bool recursive, uint64_t g
     const fs::path path = FromWide(folder);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    bool isDirectory = false;
-    if (status.type() == fs::file_type::directory) {
-        isDirectory = true;
-    } else if (status.type() != fs::file_type::not_found) {
-        return false;
-    }
+    // Missing folders and folders whose status cannot be read are registered; other items are not.
+    const bool isDirectory = status.type() == fs::file_type::directory;
+    if (!isDirectory && status.type() != fs::file_type::not_found && !ec) return false;
     const fs::path canonical = CanonicalPath(folder);
     const std::wstring display = vy::ToWide(path.lexically_normal().string());
 
@@ -485,6 +492,7 @@ void FolderWatcher::InjectOverflowForTesting() {
     if (!state_) return;
     std::lock_guard lock(state_->stateMutex);
     state_->Overflow();
+    state_->Publish();
 }
 
 void FolderWatcher::SetWatchLimitForTesting(size_t limit) {

@@ -1,15 +1,14 @@
 #include "framework/platform/FontCatalog.h"
 
-#include "framework/base/AppInfo.h"
 #include "framework/base/FontFamilies.h"
 #include "framework/base/Text.h"
+#include "framework/platform/AppPaths.h"
 #include "framework/platform/EmbeddedResources.h"
 #include "framework/platform/FontCatalogNative.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -51,27 +50,14 @@ fs::path ExecutableFolder() {
     return ec ? fs::path() : exe.parent_path();
 }
 
-// Installed programs keep their resources in <prefix>/share/<name>; a program run from its build
-// folder keeps them beside itself.
 fs::path ResourceFolder() {
-    const fs::path programFolder = ExecutableFolder();
-    if (programFolder.empty()) return {};
-    const fs::path installed =
-        programFolder.parent_path() / "share" / vy::ToUtf8(vy::ToLower(vy::GetAppInfo().shortName));
-    std::error_code ec;
-    return fs::is_directory(installed, ec) ? installed : programFolder;
+    const std::optional<AppPaths> paths = ResolveAppPaths();
+    return paths ? paths->resourceDirectory : fs::path();
 }
 
 fs::path CacheFolder() {
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && fs::path(xdg).is_absolute()) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / ".cache";
-    } else {
-        return {};
-    }
-    return base / vy::ToUtf8(vy::GetAppInfo().shortName);
+    const std::optional<AppPaths> paths = ResolveAppPaths();
+    return paths ? paths->cacheDirectory : fs::path();
 }
 
 // The face file outside the program: the resource folder, then the executable's folder.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace vy::detail {
@@ -31,13 +31,10 @@ public:
 
     constexpr Json() noexcept : kind_(Kind::Null), int_(0) {}
     Json(bool value) noexcept : kind_(Kind::Bool), bool_(value) {}
-    template <
-        typename T,
-        std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>, int> = 0>
+    template <std::signed_integral T>
     Json(T value) noexcept : kind_(Kind::Int), int_(static_cast<long long>(value)) {}
-    template <
-        typename T,
-        std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>, int> = 0>
+    // bool is an unsigned integral type too; the plain bool constructor wins over this template.
+    template <std::unsigned_integral T>
     Json(T value) noexcept : kind_(Kind::Uint), uint_(static_cast<unsigned long long>(value)) {}
     Json(float value) noexcept : kind_(Kind::Double), double_(value) {}
     Json(double value) noexcept : kind_(Kind::Double), double_(value) {}

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "framework/platform/Json.h"
 
@@ -86,17 +87,15 @@ inline size_t FindQuoteOrBackslash(const char* text, size_t from, size_t to) {
     return at;
 }
 
-// What each two-byte escape stands for, by the byte after the backslash; 0 for no such escape.
+// The two-byte escapes: each byte and the letter after its backslash.
+constexpr std::pair<char, char> kTwoByteEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                                                     {'\n', 'n'}, {'\r', 'r'},  {'\t', 't'}};
+
+// What a two-byte escape stands for, by the letter after the backslash; 0 for no such escape.
 constexpr std::array<char, 256> kUnescaped = [] {
     std::array<char, 256> table{};
-    table['"'] = '"';
-    table['/'] = '/';
-    table['\\'] = '\\';
-    table['b'] = '\b';
-    table['f'] = '\f';
-    table['n'] = '\n';
-    table['r'] = '\r';
-    table['t'] = '\t';
+    for (const auto& [byte, letter] : kTwoByteEscapes) table[static_cast<unsigned char>(letter)] = byte;
+    table['/'] = '/';  // read, but never written
     return table;
 }();
 
@@ -356,18 +355,31 @@ private:
             } else if (!ParseValue(depth + 1, items.emplace_back())) {
                 return false;
             }
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= text_.size()) return Fail("unterminated array", pos_);
-            const char next = text_[pos_];
-            if (next == ']') {
-                ++pos_;
+            const Next next = AfterItem(']', "unterminated array", "expected , or ] in array");
+            if (next == Next::Failed || (next == Next::More && !SkipWhitespace())) return false;
+            if (next == Next::Closed) {
                 out = Json(std::move(items));
                 return true;
             }
-            if (next != ',') return Fail("expected , or ] in array", pos_);
-            ++pos_;
-            if (!SkipWhitespace()) return false;
         }
+    }
+
+    enum class Next { More, Closed, Failed };
+
+    // After an element or member: whitespace, then the closing bracket or a comma.
+    Next AfterItem(char closer, const char* unterminated, const char* expected) {
+        if (!SkipWhitespace()) return Next::Failed;
+        if (pos_ >= text_.size()) {
+            Fail(unterminated, pos_);
+            return Next::Failed;
+        }
+        const char next = text_[pos_];
+        if (next != closer && next != ',') {
+            Fail(expected, pos_);
+            return Next::Failed;
+        }
+        ++pos_;
+        return next == closer ? Next::Closed : Next::More;
     }
 
     bool AdmitElement(Json::Array& items) {
@@ -415,16 +427,12 @@ private:
             } else {
                 members.emplace_hint(place, std::move(key), std::move(value));
             }
-            if (!SkipWhitespace()) return false;
-            if (pos_ >= text_.size()) return Fail("unterminated object", pos_);
-            const char next = text_[pos_];
-            if (next == '}') {
-                ++pos_;
+            const Next next = AfterItem('}', "unterminated object", "expected , or } in object");
+            if (next == Next::Failed) return false;
+            if (next == Next::Closed) {
                 out = Json(std::move(members));
                 return true;
             }
-            if (next != ',') return Fail("expected , or } in object", pos_);
-            ++pos_;
         }
     }
 
@@ -545,6 +553,22 @@ bool SeventeenDigits(double value, uint64_t& digits, int& exponent) {
     return false;
 }
 
+// Writes exactly `count` decimal digits of `value` (zero-padded), two at a time from the right.
+char* WriteDigits(char* out, uint64_t value, int count) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* at = out + count;
+    while (at - out >= 2) {
+        at -= 2;
+        std::memcpy(at, kPairs + (value % 100) * 2, 2);
+        value /= 100;
+    }
+    if (at > out) *--at = static_cast<char>('0' + value % 10);
+    return out + count;
+}
+
 // "%.17g" of a finite double in the C locale. The common range is formatted here from exact digits,
 // the rest by the library; both give the same text.
 char* WriteDouble(double value, char* out, char* end) {
@@ -558,43 +582,39 @@ char* WriteDouble(double value, char* out, char* end) {
     if (!SeventeenDigits(value, digits, exponent)) {
         return std::to_chars(out, end, value, std::chars_format::general, 17).ptr;
     }
-    char text[17];
-    for (int i = 16; i >= 0; --i) {
-        text[i] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
     int length = 17;
-    while (length > 1 && text[length - 1] == '0') --length;  // %g drops trailing zeros
+    while (digits % 10 == 0) {  // %g drops trailing zeros
+        digits /= 10;
+        --length;
+    }
     if (value < 0) *out++ = '-';
     if (exponent < -4 || exponent >= 17) {
-        *out++ = text[0];
+        const uint64_t scale = kPowersOf10[length - 1];
+        *out++ = static_cast<char>('0' + digits / scale);
         if (length > 1) {
             *out++ = '.';
-            std::memcpy(out, text + 1, static_cast<size_t>(length - 1));
-            out += length - 1;
+            out = WriteDigits(out, digits % scale, length - 1);
         }
         *out++ = 'e';
         *out++ = exponent < 0 ? '-' : '+';
-        const int shown = exponent < 0 ? -exponent : exponent;
-        *out++ = static_cast<char>('0' + shown / 10);
-        *out++ = static_cast<char>('0' + shown % 10);
-    } else if (exponent >= 0) {
-        const int whole = exponent + 1;
-        std::memcpy(out, text, static_cast<size_t>(whole));
-        out += whole;
-        if (length > whole) {
-            *out++ = '.';
-            std::memcpy(out, text + whole, static_cast<size_t>(length - whole));
-            out += length - whole;
-        }
-    } else {
+        return WriteDigits(out, static_cast<uint64_t>(exponent < 0 ? -exponent : exponent), 2);
+    }
+    if (exponent < 0) {
         *out++ = '0';
         *out++ = '.';
         for (int i = -1; i > exponent; --i) *out++ = '0';
-        std::memcpy(out, text, static_cast<size_t>(length));
-        out += length;
+        return WriteDigits(out, digits, length);
     }
-    return out;
+    const int whole = exponent + 1;
+    if (length <= whole) {
+        out = WriteDigits(out, digits, length);
+        for (int i = length; i < whole; ++i) *out++ = '0';
+        return out;
+    }
+    const uint64_t scale = kPowersOf10[length - whole];
+    out = WriteDigits(out, digits / scale, whole);
+    *out++ = '.';
+    return WriteDigits(out, digits % scale, length - whole);
 }
 
 // Unbounded output: appends in place.
@@ -662,16 +682,10 @@ private:
     const std::function<bool()>& cancel_;
 };
 
-// The letter after the backslash for bytes with a two-byte escape; 0 for the rest.
+// The letter after the backslash for bytes written as a two-byte escape; 0 for the rest.
 constexpr std::array<char, 256> kShortEscapes = [] {
     std::array<char, 256> table{};
-    table['"'] = '"';
-    table['\\'] = '\\';
-    table['\b'] = 'b';
-    table['\t'] = 't';
-    table['\n'] = 'n';
-    table['\f'] = 'f';
-    table['\r'] = 'r';
+    for (const auto& [byte, letter] : kTwoByteEscapes) table[static_cast<unsigned char>(byte)] = letter;
     return table;
 }();
 

@@ -1,13 +1,13 @@
 #include "framework/platform/SecretStore.h"
 
+#include "framework/platform/DbusBus_linux.h"
+
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include <gio/gio.h>
 #include <libsecret/secret.h>
-#include <sys/stat.h>
 
 namespace vy::platform {
 namespace {
@@ -46,44 +46,19 @@ std::string Account(std::string_view key) {
     return std::string(key);
 }
 
-// The session bus address without ever starting a bus: the variable, else the per-user socket.
-std::string SessionBusAddress() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        const std::string socket = std::string(runtime) + "/bus";
-        struct stat st {};
-        if (::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return "unix:path=" + socket;
-    }
-    return {};
-}
-
-// Asked on a private connection with a short timeout, so that a missing service is never activated
-// or waited for.
+// Only a service that runs already counts: waiting for D-Bus to start one could block the caller.
 bool SecretServiceRunning() {
-    const std::string address = SessionBusAddress();
-    if (address.empty()) return false;
-    GError* error = nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (!connection) {
-        g_clear_error(&error);
-        return false;
-    }
+    GDBusConnection* connection = dbus::OpenBus(G_BUS_TYPE_SESSION);
+    if (!connection) return false;
     GVariant* reply = g_dbus_connection_call_sync(
         connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
         g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, kOwnerCheckTimeoutMs, nullptr, &error);
-    bool owned = false;
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kOwnerCheckTimeoutMs, nullptr, nullptr);
+    gboolean owned = FALSE;
     if (reply) {
-        gboolean value = FALSE;
-        g_variant_get(reply, "(b)", &value);
-        owned = value;
+        g_variant_get(reply, "(b)", &owned);
         g_variant_unref(reply);
     }
-    g_clear_error(&error);
     g_dbus_connection_close_sync(connection, nullptr, nullptr);
     g_object_unref(connection);
     return owned;

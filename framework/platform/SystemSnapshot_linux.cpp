@@ -131,6 +131,7 @@ std::optional<uint64_t> KibField(std::string_view text, std::string_view key) {
 
 // Probes are polled, so they read into the stack rather than allocating.
 size_t ReadSmallFile(const char* path, char* buffer, size_t capacity) {
+    buffer[0] = '\0';
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     size_t total = 0;
@@ -247,6 +248,11 @@ void CollectDisplays(SystemSnapshot& snapshot) {
             }
             snapshot.displays.push_back(info);
         }
+        // Without a primary output the first monitor is the main one, as toolkits take it.
+        const auto primary = std::find_if(snapshot.displays.begin(), snapshot.displays.end(),
+                                          [](const SystemDisplayInfo& d) { return d.primary; });
+        if (primary == snapshot.displays.end() && !snapshot.displays.empty())
+            snapshot.displays.front().primary = true;
         if (resources) XRRFreeScreenResources(resources);
         if (monitors) XRRFreeMonitors(monitors);
     }
@@ -305,19 +311,18 @@ PowerState ReadPowerState(const std::filesystem::path& sysfsRoot) {
     if (!supplies) return state;
     bool discharging = false;
     bool externalOnline = false;
+    const auto supplyValue = [&](const char* supply, const char* file) {
+        std::snprintf(path, sizeof path, "%s/class/power_supply/%s/%s", root, supply, file);
+        ReadSmallFile(path, value, sizeof value);
+        return TrimEnd(value);
+    };
     while (const dirent* entry = ::readdir(supplies)) {
         if (entry->d_name[0] == '.') continue;
-        std::snprintf(path, sizeof path, "%s/class/power_supply/%s/type", root, entry->d_name);
-        ReadSmallFile(path, value, sizeof value);
-        const std::string_view type = TrimEnd(value);
+        const std::string_view type = supplyValue(entry->d_name, "type");
         if (type == "Battery") {
-            std::snprintf(path, sizeof path, "%s/class/power_supply/%s/status", root, entry->d_name);
-            ReadSmallFile(path, value, sizeof value);
-            discharging = discharging || TrimEnd(value) == "Discharging";
+            discharging = discharging || supplyValue(entry->d_name, "status") == "Discharging";
         } else if (type == "Mains" || type == "USB") {
-            std::snprintf(path, sizeof path, "%s/class/power_supply/%s/online", root, entry->d_name);
-            ReadSmallFile(path, value, sizeof value);
-            externalOnline = externalOnline || TrimEnd(value) == "1";
+            externalOnline = externalOnline || supplyValue(entry->d_name, "online") == "1";
         }
     }
     ::closedir(supplies);

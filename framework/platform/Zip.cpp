@@ -4,12 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "framework/platform/AtomicFile.h"
 #include "framework/platform/Crc32.h"
 
 namespace vy::platform {
 namespace {
 
 constexpr size_t kBlockSize = 65536;
+constexpr size_t kWritePiece = 1048576;
 constexpr uint64_t kFourGiB = uint64_t{1} << 32;
 constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
@@ -148,6 +150,24 @@ std::optional<std::vector<uint8_t>> EncodeZip(const std::vector<ZipEntry>& entri
     Put16(out, 0);
     if (out.size() >= kFourGiB) return std::nullopt;
     return out;
+}
+
+bool WriteZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries,
+              const ZipCancel& cancel) {
+    const std::optional<std::vector<uint8_t>> archive = EncodeZip(entries, cancel);
+    if (!archive) return false;
+    return CreateFileAtomically(path, [&](const std::filesystem::path& staging) {
+        std::ofstream out(staging, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (size_t at = 0; at < archive->size(); at += kWritePiece) {
+            if (Cancelled(cancel)) return false;
+            out.write(reinterpret_cast<const char*>(archive->data() + at),
+                      static_cast<std::streamsize>(std::min(kWritePiece, archive->size() - at)));
+            if (!out) return false;
+        }
+        out.close();
+        return !out.fail();
+    });
 }
 
 std::vector<ZipEntryInfo> ListZipEntries(std::span<const uint8_t> archive) {

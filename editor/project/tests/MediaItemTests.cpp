@@ -284,4 +284,14 @@ TEST(MediaItem, LegacyConversionBoundsAnUnwieldyRateDenominator) {
     EXPECT_GE(result->frameRate.num, 1);
 }
 
+TEST(MediaItem, LegacyConversionSurvivesTimesAtTheEndsOfTheTickRange) {
+    const auto result = kvr::project::MediaStabilizationFromLegacy(
+        MediaItem{},
+        Legacy({std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}, {0, 0}, {0, 0}));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_GE(result->frameRate.num, 1);
+    EXPECT_LE(result->frameRate.den, 36'310'201);
+    EXPECT_EQ(result->frameCount, 2);
+}
+
 }  // namespace

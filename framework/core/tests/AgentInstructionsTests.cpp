@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "framework/base/AppInfo.h"
 #include "framework/base/Text.h"
+#include "testing/AppFolders.h"
 #include "testing/TempDir.h"
 
 // Every test runs in its own process, so the installed information and the environment start fresh.
@@ -16,12 +15,7 @@ using kvr::testing::TempDir;
 // Keeps the folders the data folder lookup creates out of the user's home.
 class AgentInstructions : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(setenv("XDG_DATA_HOME", (home_.path() / "data").c_str(), 1), 0);
-        ASSERT_EQ(setenv("XDG_CACHE_HOME", (home_.path() / "cache").c_str(), 1), 0);
-        ASSERT_EQ(setenv("TMPDIR", home_.path().c_str(), 1), 0);
-    }
-    TempDir home_;
+    kvr::testing::ScopedAppFolders folders_;
 };
 
 bool Contains(const std::wstring& text, std::wstring_view piece) {
@@ -39,7 +33,7 @@ void InstallEditorInfo(std::string agentInstructions = {}) {
 
 TEST_F(AgentInstructions, EditorDocumentNamesItsBridgeSessionFileAndParagraph) {
     TempDir data;
-    ASSERT_EQ(setenv("KVR_DATA_DIR", data.path().c_str(), 1), 0);
+    kvr::testing::ScopedEnv dataOverride("KVR_DATA_DIR", data.path().string());
     InstallEditorInfo("Read kvr://agent/guide first.");
     vy::SetAgentInstructionsExecutableForTesting("/opt/kelvaro/bin/kvr");
     const std::wstring doc = vy::BuildAgentInstructions();
@@ -160,8 +154,7 @@ TEST_F(AgentInstructions, RunningExecutableIsUsedWithoutAnOverride) {
 TEST_F(AgentInstructions, UnresolvableDataFolderShowsTheUsualPlace) {
     TempDir root;
     kvr::testing::WriteFileBytes(root.path() / "not-a-folder", "");
-    unsetenv("KVR_DATA_DIR");
-    ASSERT_EQ(setenv("XDG_DATA_HOME", (root.path() / "not-a-folder").c_str(), 1), 0);
+    kvr::testing::ScopedEnv dataHome("XDG_DATA_HOME", (root.path() / "not-a-folder").string());
     InstallEditorInfo();
     EXPECT_TRUE(Contains(vy::BuildAgentInstructions(),
                          L"Session file:\n~/.local/share/KVR/automation-session.json\n\n"));

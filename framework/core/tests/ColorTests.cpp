@@ -131,4 +131,13 @@ TEST(Color, ReadableInkFallsBackToBlackOrWhiteWhenBothCandidatesAreWeak) {
     EXPECT_EQ(vy::ReadableInkOn(navy, a, yellow), yellow);
 }
 
+TEST(Color, ContrastRatioIsSymmetricAndIgnoresAlpha) {
+    const Color black{0, 0, 0, 1};
+    const Color white{1, 1, 1, 0.2f};
+    EXPECT_FLOAT_EQ(vy::ContrastRatio(black, white), 21.0f);
+    EXPECT_FLOAT_EQ(vy::ContrastRatio(white, black), 21.0f);
+    EXPECT_FLOAT_EQ(vy::ContrastRatio(white, white), 1.0f);
+    EXPECT_FLOAT_EQ(vy::RelativeLuminance(Color{0.03928f, 0, 0, 1}), 0.2126f * 0.03928f / 12.92f);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -115,6 +117,25 @@ TEST(Scopes, ToneScaleLeavesOutClippedExtremes) {
     const auto black = Compute(std::vector<Bgra>(12, Bgra{0, 0, 0, 255}), 4, 3);
     EXPECT_EQ(black.histogram.ToneScale(true), 12u);
     EXPECT_EQ(black.histogram.ToneScale(false), 12u);
+}
+
+TEST(Scopes, WaveformColumnsFollowTheFoldingFormulaForAnyWidthAndStep) {
+    for (int width : {1, 2, 3, 127, 128, 129, 255, 300, 1921}) {
+        for (int step : {1, 2, 3, 7}) {
+            std::vector<Bgra> pixels(static_cast<size_t>(width));
+            for (int x = 0; x < width; ++x) {
+                const auto level = static_cast<uint8_t>((x * 37) % 256);
+                pixels[x] = {level, level, level, 255};
+            }
+            const auto s = Compute(pixels, width, 1, step);
+            std::array<uint32_t, 64 * 128> expected{};
+            for (int x = 0; x < width; x += step) {
+                const int luma = vy::ScopeLuma(pixels[x].r, pixels[x].g, pixels[x].b);
+                ++expected[(luma / 4) * 128 + std::min(x * 128 / width, 127)];
+            }
+            EXPECT_EQ(s.waveform.bins, expected) << "width " << width << ", step " << step;
+        }
+    }
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 
 #include "framework/base/AppInfo.h"
 #include "framework/platform/tests/FakeBusService.h"
-#include "testing/EnvVar.h"
+#include "testing/ScopedEnv.h"
 #include "testing/SessionBus.h"
 #include "testing/ThreadSync.h"
 
 namespace {
 
-using kvr::testing::ScopedEnvVar;
+using kvr::testing::ScopedEnv;
 using vy::platform::DesktopNotification;
 using vy::platform::DesktopNotifier;
 
@@ -54,7 +54,7 @@ bool TickUntil(DesktopNotifier& notifier, const std::function<bool()>& done) {
 }
 
 TEST(DesktopNotifier, WithoutASessionBusNothingIsShown) {
-    ScopedEnvVar bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session_bus_socket");
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session_bus_socket");
     DesktopNotifier notifier;
     EXPECT_FALSE(notifier.Prepare());
     EXPECT_FALSE(notifier.Show(L"Export finished", L"clip.mp4"));
@@ -121,7 +121,7 @@ TEST(DesktopNotifier, AFailedDeliveryMakesTheNextShowFalse) {
 }
 
 TEST(DesktopNotifier, EmptyTextsAreRefusedAndTheTestingHandlerReplacesDelivery) {
-    ScopedEnvVar bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session_bus_socket");
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session_bus_socket");
     DesktopNotifier notifier;
     std::vector<std::wstring> seen;
     bool answer = false;

@@ -6,18 +6,17 @@
 
 #include <string>
 
-#include "framework/base/AppInfo.h"
 #include "framework/base/Text.h"
 #include "framework/platform/tests/FakeBusService.h"
-#include "testing/DbusDaemon.h"
-#include "testing/EnvVar.h"
+#include "testing/ScopedEnv.h"
+#include "testing/SessionBus.h"
 #include "testing/TempDir.h"
 #include "testing/Wait.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kvr::testing::ScopedEnvVar;
+using kvr::testing::ScopedEnv;
 using kvr::testing::TempDir;
 
 // A stand-in program that writes its arguments, one per line, to a file and exits.
@@ -38,10 +37,10 @@ std::string WaitForOutput(const fs::path& output) {
 struct FakeXdgOpen {
     TempDir dir;
     fs::path output = dir / "arguments";
-    ScopedEnvVar path{"PATH", [this] {
-                          WriteRecorder(dir, "xdg-open", output);
-                          return dir.path().string() + ":" + std::getenv("PATH");
-                      }()};
+    ScopedEnv path{"PATH", [this] {
+                       WriteRecorder(dir, "xdg-open", output);
+                       return dir.path().string() + ":" + std::getenv("PATH");
+                   }()};
 };
 
 TEST(DesktopShell, OpenUrlRefusesTextThatIsNoAbsoluteAddress) {
@@ -102,9 +101,9 @@ constexpr const char* kFileManagerXml =
     "</interface></node>";
 
 TEST(DesktopShell, RevealFileAsksTheFileManagerToShowTheItem) {
-    kvr::testing::DbusDaemon daemon;
+    kvr::testing::SessionBus daemon;
     ASSERT_FALSE(daemon.address().empty()) << "dbus-daemon could not be started";
-    ScopedEnvVar bus("DBUS_SESSION_BUS_ADDRESS", daemon.address());
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", daemon.address());
     kvr::testing::FakeBusService manager(
         daemon.address(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", kFileManagerXml,
         [](GDBusMethodInvocation* invocation, const std::string&, GVariant*) {
@@ -123,12 +122,12 @@ TEST(DesktopShell, RevealFileAsksTheFileManagerToShowTheItem) {
 
 TEST(DesktopShell, RevealFileFailsWithoutAFileManagerOrABus) {
     {
-        kvr::testing::DbusDaemon daemon;
+        kvr::testing::SessionBus daemon;
         ASSERT_FALSE(daemon.address().empty());
-        ScopedEnvVar bus("DBUS_SESSION_BUS_ADDRESS", daemon.address());
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", daemon.address());
         EXPECT_FALSE(vy::platform::RevealFile("/tmp/take.wav"));
     }
-    ScopedEnvVar bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     EXPECT_FALSE(vy::platform::RevealFile("/tmp/take.wav"));
     EXPECT_FALSE(vy::platform::RevealFile(fs::path()));
 }
@@ -154,11 +153,8 @@ struct RecentList {
 TEST(DesktopShell, RecentDocumentsAreNotedAndOnlyOursAreCleared) {
     TempDir home;
     // Read once by GLib, before the recent list is first located.
-    ScopedEnvVar dataHome("XDG_DATA_HOME", (home / "share").string());
+    ScopedEnv dataHome("XDG_DATA_HOME", (home / "share").string());
     const fs::path file = home / "share" / "recently-used.xbel";
-    vy::AppInfo info;
-    info.displayName = L"Kelvaro";
-    vy::SetAppInfo(info);
     kvr::testing::WriteFileBytes(home / "cut.kvrproj", "{}");
     kvr::testing::WriteFileBytes(home / "shared.txt", "x");
     kvr::testing::WriteFileBytes(home / "other.txt", "x");
@@ -182,8 +178,8 @@ TEST(DesktopShell, RecentDocumentsAreNotedAndOnlyOursAreCleared) {
     vy::platform::NoteRecentDocument(home / "shared.txt");
     {
         RecentList list(file);
-        EXPECT_TRUE(list.Has(ours, "Kelvaro"));
-        EXPECT_TRUE(list.Has(shared, "Kelvaro"));
+        EXPECT_TRUE(list.Has(ours, "Vyntrel"));
+        EXPECT_TRUE(list.Has(shared, "Vyntrel"));
         EXPECT_TRUE(list.Has(theirs, "Other Editor"));
         EXPECT_FALSE(list.Has(FileUriOf(home / "missing.kvrproj")));
     }
@@ -191,24 +187,24 @@ TEST(DesktopShell, RecentDocumentsAreNotedAndOnlyOursAreCleared) {
     vy::platform::ClearRecentDocuments();
     RecentList list(file);
     EXPECT_FALSE(list.Has(ours));
-    EXPECT_FALSE(list.Has(shared, "Kelvaro"));
+    EXPECT_FALSE(list.Has(shared, "Vyntrel"));
     EXPECT_TRUE(list.Has(shared, "Other Editor"));
     EXPECT_TRUE(list.Has(theirs, "Other Editor"));
 }
 
 TEST(DesktopShell, LocaleDisplayNamesAreInTheUsersLanguage) {
-    ScopedEnvVar language("LANGUAGE", std::nullopt);
-    ScopedEnvVar lcAll("LC_ALL", std::nullopt);
-    ScopedEnvVar lcMessages("LC_MESSAGES", std::nullopt);
+    ScopedEnv language("LANGUAGE", std::nullopt);
+    ScopedEnv lcAll("LC_ALL", std::nullopt);
+    ScopedEnv lcMessages("LC_MESSAGES", std::nullopt);
     {
-        ScopedEnvVar lang("LANG", "en_US.UTF-8");
+        ScopedEnv lang("LANG", "en_US.UTF-8");
         EXPECT_EQ(vy::platform::LocaleDisplayName(L"de"), L"German");
         EXPECT_EQ(vy::platform::LocaleDisplayName(L"de-AT"), L"German (Austria)");
         EXPECT_EQ(vy::platform::LocaleDisplayName(L"qq"), L"qq");
         EXPECT_EQ(vy::platform::LocaleDisplayName(L"qq-ZZ"), L"qq-ZZ");
         EXPECT_EQ(vy::platform::LocaleDisplayName(L""), L"");
     }
-    ScopedEnvVar lang("LANG", "de_DE.UTF-8");
+    ScopedEnv lang("LANG", "de_DE.UTF-8");
     EXPECT_EQ(vy::platform::LocaleDisplayName(L"fr"), L"Französisch");
 }
 

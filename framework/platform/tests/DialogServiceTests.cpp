@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include "framework/base/Text.h"
+#include "framework/platform/AppPaths.h"
 #include "framework/platform/Json.h"
 #include "framework/platform/tests/GtkDialogDriver.h"
-#include "testing/ScopedAppFolders.h"
+#include "testing/AppFolders.h"
+#include "testing/ScopedAppInfo.h"
 #include "testing/ThreadSync.h"
 #include "testing/XDisplay.h"
 
@@ -105,7 +107,9 @@ protected:
             GTEST_SKIP() << "no X display: neither DISPLAY nor Xvfb is available";
         }
     }
-    fs::path NoticePath() const { return folders_.dataDirectory() / "native-dialog.json"; }
+    fs::path NoticePath() const {
+        return vy::platform::ResolveAppPaths().value().dataDirectory / "native-dialog.json";
+    }
     // The title the notice file holds now; empty when there is none.
     std::string NoticeTitle() const {
         vy::platform::Json notice;
@@ -118,6 +122,7 @@ protected:
         return folders_.root() / name;
     }
 
+    kvr::testing::ScopedAppInfo info_;
     kvr::testing::ScopedAppFolders folders_;
     std::unique_ptr<vy::platform::DialogService> service_ = vy::platform::CreateDialogService(nullptr);
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/ScopedAppFolders.h"
+#include "testing/AppFolders.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 #include "testing/ThreadSync.h"

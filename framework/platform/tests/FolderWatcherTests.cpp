@@ -2,13 +2,12 @@
 
 #include "framework/base/Text.h"
 #include "testing/TempDir.h"
+#include "testing/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -22,20 +21,17 @@ std::wstring W(const fs::path& path) {
     return vy::ToWide(path.string());
 }
 
-// Collects events until one satisfies the predicate; the kernel delivers asynchronously, so this
-// polls with a generous deadline rather than sleeping a fixed time.
+// Collects events until one satisfies the predicate; the kernel delivers asynchronously.
 bool PollUntil(FolderWatcher& watcher, std::vector<WatchEvent>& seen,
                const std::function<bool(const WatchEvent&)>& wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return kvr::testing::WaitUntil([&] {
+        bool hit = false;
         for (WatchEvent& event : watcher.Poll()) {
-            const bool hit = wanted(event);
+            hit = hit || wanted(event);
             seen.push_back(std::move(event));
-            if (hit) return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+        return hit;
+    });
 }
 
 bool HasEvent(const std::vector<WatchEvent>& events, WatchEventKind kind, const fs::path& path) {
@@ -68,6 +64,13 @@ TEST(FolderWatcher, RefusesARegularFileAndRegistersAMissingFolderUnconnected) {
     EXPECT_FALSE(watcher.Watch(W(dir / "missing"), false, 1));
     ASSERT_EQ(watcher.Watched().size(), 1u);
     EXPECT_FALSE(watcher.IsConnected(W(dir / "missing")));
+
+    // A status that cannot be read (here a link loop) registers the folder like a missing one.
+    fs::create_symlink(dir / "loop-b", dir / "loop-a");
+    fs::create_symlink(dir / "loop-a", dir / "loop-b");
+    EXPECT_FALSE(watcher.Watch(W(dir / "loop-a"), false, 1));
+    EXPECT_EQ(watcher.Watched().size(), 2u);
+    EXPECT_FALSE(watcher.IsConnected(W(dir / "loop-a")));
 }
 
 TEST(FolderWatcher, ReportsAddedModifiedRemovedAndRenamedFiles) {
@@ -122,17 +125,8 @@ TEST(FolderWatcher, RecursiveRegistrationFollowsNewSubfolders) {
     fs::create_directory(dir / "new");
     ASSERT_TRUE(PollUntil(watcher, seen, IsEvent(WatchEventKind::Rescan, dir / "new")));
     // The new folder's watch is in place once its rescan is out; a file made later is reported.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool found = false;
-    for (int i = 0; !found && std::chrono::steady_clock::now() < deadline; ++i) {
-        const fs::path file = dir / "new" / ("g" + std::to_string(i));
-        kvr::testing::WriteFileBytes(file, "1");
-        std::vector<WatchEvent> batch;
-        found = PollUntil(watcher, batch, [&](const WatchEvent& e) {
-            return e.kind == WatchEventKind::Added && e.path.find(W(dir / "new" / "g")) == 0;
-        });
-    }
-    EXPECT_TRUE(found);
+    kvr::testing::WriteFileBytes(dir / "new" / "g", "1");
+    EXPECT_TRUE(PollUntil(watcher, seen, IsEvent(WatchEventKind::Added, dir / "new" / "g")));
 }
 
 TEST(FolderWatcher, NestedRegistrationsAttributeEventsToTheDeepestFolder) {

@@ -4,6 +4,7 @@
 #include "framework/platform/EmbeddedResources.h"
 #include "framework/platform/FontCatalogNative.h"
 #include "testing/TestFonts.h"
+#include "testing/Wait.h"
 
 #include <gtest/gtest.h>
 #include <pango/pango.h>
@@ -177,11 +178,7 @@ TEST_F(FontCatalog, ANewSystemFontMovesTheCatalogueGeneration) {
                   fonts_->extraFolder() / "Added.ttf");
     // Folder times have one-second resolution to fontconfig; date the change clearly after its scan.
     fs::last_write_time(fonts_->extraFolder(), fs::file_time_type::clock::now() + std::chrono::seconds(1));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (FontCatalogGeneration() == generation && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_GT(FontCatalogGeneration(), generation);
+    EXPECT_TRUE(kvr::testing::WaitUntil([&] { return FontCatalogGeneration() > generation; }));
     EXPECT_TRUE(Contains(InstalledFontFamilies(), L"DejaVu Sans Mono"));
 }
 

@@ -342,6 +342,34 @@ TEST(JsonParse, AdmittedStringsAndArraysParseTheSameAsWithout) {
     EXPECT_EQ(admitted.Write(0), MustParse(text).Write(0));
 }
 
+TEST(JsonParse, EveryPrefixAndByteChangeEitherFailsCleanlyOrReadsBack) {
+    const std::string text =
+        "\xEF\xBB\xBF "
+        "{\"a\":[1,-2.5e3,true,false,null,\"s\\n\\u00e9\\ud83d\\ude00\"],\"b\":{\"c\":{}},\"d\":-0}";
+    const auto check = [](const std::string& candidate) {
+        Json value;
+        std::string error;
+        if (!Json::Parse(candidate, &value, &error)) {
+            EXPECT_NE(error.find(" at byte "), std::string::npos) << candidate;
+            return;
+        }
+        const std::string written = value.Write(0);
+        Json again;
+        ASSERT_TRUE(Json::Parse(written, &again, &error)) << candidate << ": " << error;
+        EXPECT_EQ(again.Write(0), written) << candidate;
+    };
+    for (size_t length = 0; length <= text.size(); ++length) check(text.substr(0, length));
+    const char replacements[] = {'"', '\\', '{', '}', '[', ']', ',',  ':',
+                                 '0', '-',  'e', '.', 'u', ' ', '\0', '\xFF'};
+    for (size_t at = 0; at < text.size(); ++at) {
+        for (char replacement : replacements) {
+            std::string changed = text;
+            changed[at] = replacement;
+            check(changed);
+        }
+    }
+}
+
 TEST(JsonWrite, CompactTextHasNoWhitespace) {
     Json value = Json::MakeObject().Set("b", Json(Json::Array{true, Json()})).Set("a", "x");
     const std::string text = value.Write(0);

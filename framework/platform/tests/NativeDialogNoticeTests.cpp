@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include "framework/base/UiText.h"
+#include "framework/platform/AppPaths.h"
 #include "framework/platform/Json.h"
-#include "testing/ScopedAppFolders.h"
+#include "testing/AppFolders.h"
+#include "testing/ScopedAppInfo.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
 
@@ -19,8 +21,9 @@ using vy::platform::NativeDialogPublication;
 
 class NativeDialogNoticeTest : public ::testing::Test {
 protected:
+    kvr::testing::ScopedAppInfo info_;
     kvr::testing::ScopedAppFolders folders_;
-    fs::path notice_ = folders_.dataDirectory() / "native-dialog.json";
+    fs::path notice_ = vy::platform::ResolveAppPaths().value().dataDirectory / "native-dialog.json";
 
     Json ReadNotice() {
         Json value;

@@ -1,12 +1,16 @@
 #include "framework/platform/SecretStore.h"
 
 #include "testing/SessionBus.h"
+#include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -14,29 +18,28 @@ using vy::platform::DeleteSecret;
 using vy::platform::ReadSecret;
 using vy::platform::WriteSecret;
 
-// A private bus with an unlocked keyring whose files live in a temporary folder.
+// A private bus with an unlocked keyring whose files live in a temporary folder; the keyring leaves
+// with the bus.
 class SecretStoreWithKeyring : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", (home_.path() / "data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", home_.path().c_str(), 1);
-        ::setenv("HOME", home_.path().c_str(), 1);
-        bus_ = std::make_unique<kvr::testing::SessionBus>();
-        if (!bus_->running()) GTEST_SKIP() << "dbus-daemon could not be started";
+        if (bus_.address().empty()) GTEST_SKIP() << "dbus-daemon could not be started";
+        busAddress_ = std::make_unique<kvr::testing::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", bus_.address());
         // A non-empty password creates and unlocks the login keyring.
         const int status = kvr::testing::SessionBus::Run(
             {"gnome-keyring-daemon", "--unlock", "--daemonize", "--components=secrets"}, "test-password");
         if (status != 0) GTEST_SKIP() << "gnome-keyring-daemon could not be started";
         // The daemon takes its bus name shortly after it forks; a write succeeds once it has.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!WriteSecret("kvr.test.ready", "1")) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the keyring never answered";
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        ASSERT_TRUE(kvr::testing::WaitUntil([] { return WriteSecret("kvr.test.ready", "1"); }))
+            << "the keyring never answered";
     }
 
     kvr::testing::TempDir home_;
-    std::unique_ptr<kvr::testing::SessionBus> bus_;
+    kvr::testing::ScopedEnv dataHome_{"XDG_DATA_HOME", (home_.path() / "data").string()};
+    kvr::testing::ScopedEnv runtimeDir_{"XDG_RUNTIME_DIR", home_.path().string()};
+    kvr::testing::ScopedEnv homeDir_{"HOME", home_.path().string()};
+    kvr::testing::SessionBus bus_;
+    std::unique_ptr<kvr::testing::ScopedEnv> busAddress_;
 };
 
 TEST_F(SecretStoreWithKeyring, SecondWriteReplacesTheFirst) {
@@ -73,10 +76,9 @@ TEST_F(SecretStoreWithKeyring, EmptyOrInvalidKeysAreRefusedWithoutTouchingTheSto
 }
 
 TEST(SecretStore, WithoutASecretServiceEveryCallFailsPromptly) {
-    kvr::testing::TempDir home;
-    ::setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
     kvr::testing::SessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << "dbus-daemon could not be started";
+    if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon could not be started";
+    kvr::testing::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address());
     EXPECT_FALSE(WriteSecret("kvr.stream.x", "secret"));
     EXPECT_FALSE(ReadSecret("kvr.stream.x").has_value());
     EXPECT_FALSE(DeleteSecret("kvr.stream.x"));
@@ -84,8 +86,8 @@ TEST(SecretStore, WithoutASecretServiceEveryCallFailsPromptly) {
 
 TEST(SecretStore, WithoutABusEveryCallFails) {
     kvr::testing::TempDir home;
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ::setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+    kvr::testing::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    kvr::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
     EXPECT_FALSE(WriteSecret("kvr.stream.x", "secret"));
     EXPECT_FALSE(ReadSecret("kvr.stream.x").has_value());
     EXPECT_FALSE(DeleteSecret("kvr.stream.x"));

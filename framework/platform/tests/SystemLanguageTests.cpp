@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "testing/EnvVar.h"
+#include "testing/ScopedEnv.h"
 
 namespace {
 
-using kvr::testing::ScopedEnvVar;
+using kvr::testing::ScopedEnv;
 
 struct LanguageCase {
     const char* label;
@@ -33,10 +33,10 @@ TEST(SystemLanguage, CodesFollowTheStrongestLanguageVariable) {
     };
     for (const LanguageCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ScopedEnvVar language("LANGUAGE", c.language);
-        ScopedEnvVar lcAll("LC_ALL", c.lcAll);
-        ScopedEnvVar lcMessages("LC_MESSAGES", c.lcMessages);
-        ScopedEnvVar lang("LANG", c.lang);
+        ScopedEnv language("LANGUAGE", c.language);
+        ScopedEnv lcAll("LC_ALL", c.lcAll);
+        ScopedEnv lcMessages("LC_MESSAGES", c.lcMessages);
+        ScopedEnv lang("LANG", c.lang);
         EXPECT_EQ(vy::platform::SystemLanguageCode(), c.code);
         EXPECT_EQ(vy::platform::SystemLocaleCode(), c.locale);
     }

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "framework/platform/tests/FakeBusService.h"
-#include "testing/DbusDaemon.h"
-#include "testing/EnvVar.h"
+#include "testing/ScopedEnv.h"
+#include "testing/SessionBus.h"
 
 namespace {
 
-using kvr::testing::ScopedEnvVar;
+using kvr::testing::ScopedEnv;
 
 constexpr const char* kLogindXml =
     "<node><interface name='org.freedesktop.login1.Manager'>"
@@ -80,7 +80,7 @@ private:
 };
 
 TEST(SystemSleepBlocker, WithoutASystemBusActivationFailsAndTheBlockerStaysInactive) {
-    ScopedEnvVar bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
+    ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
     vy::platform::SystemSleepBlocker blocker(L"Exporting");
     EXPECT_FALSE(blocker.SetActive(true));
     EXPECT_FALSE(blocker.Active());
@@ -98,9 +98,9 @@ TEST(SystemSleepBlocker, AnEmptyReasonMeansTheDefaultOne) {
 }
 
 TEST(SystemSleepBlocker, HoldsOneIdleInhibitorAndClosesItOnRelease) {
-    kvr::testing::DbusDaemon daemon;
+    kvr::testing::SessionBus daemon;
     ASSERT_FALSE(daemon.address().empty()) << "dbus-daemon could not be started";
-    ScopedEnvVar bus("DBUS_SYSTEM_BUS_ADDRESS", daemon.address());
+    ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", daemon.address());
     FakeLogind logind(daemon.address());
     ASSERT_TRUE(logind.service().ready());
 
@@ -128,9 +128,9 @@ TEST(SystemSleepBlocker, HoldsOneIdleInhibitorAndClosesItOnRelease) {
 }
 
 TEST(SystemSleepBlocker, DestructionReleasesAHeldLock) {
-    kvr::testing::DbusDaemon daemon;
+    kvr::testing::SessionBus daemon;
     ASSERT_FALSE(daemon.address().empty());
-    ScopedEnvVar bus("DBUS_SYSTEM_BUS_ADDRESS", daemon.address());
+    ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", daemon.address());
     FakeLogind logind(daemon.address());
     ASSERT_TRUE(logind.service().ready());
     {
@@ -141,9 +141,9 @@ TEST(SystemSleepBlocker, DestructionReleasesAHeldLock) {
 }
 
 TEST(SystemSleepBlocker, AfterARefusalTheSystemIsAskedAgainOnlyForANewReason) {
-    kvr::testing::DbusDaemon daemon;
+    kvr::testing::SessionBus daemon;
     ASSERT_FALSE(daemon.address().empty());
-    ScopedEnvVar bus("DBUS_SYSTEM_BUS_ADDRESS", daemon.address());
+    ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", daemon.address());
     vy::platform::SystemSleepBlocker blocker(L"Exporting");
     // No logind on the bus yet: refused.
     EXPECT_FALSE(blocker.SetActive(true));

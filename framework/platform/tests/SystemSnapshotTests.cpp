@@ -5,8 +5,9 @@
 #include <string>
 
 #include "framework/base/Text.h"
-#include "testing/EnvVar.h"
+#include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
+#include "testing/VirtualDisplay.h"
 
 namespace {
 
@@ -110,10 +111,10 @@ TEST(SystemSnapshot, CollectReadsTheKernelAndDistributionFacts) {
     Put(root, "sys/class/drm/card0-HDMI-A-1/status", "connected\n");
     fs::create_directories(root / "drivers/i915");
     fs::create_directory_symlink(root / "drivers/i915", root / "sys/class/drm/card0/device/driver");
-    kvr::testing::ScopedEnvVar lang("LANG", "de_AT.UTF-8");
-    kvr::testing::ScopedEnvVar language("LANGUAGE", std::nullopt);
-    kvr::testing::ScopedEnvVar all("LC_ALL", std::nullopt);
-    kvr::testing::ScopedEnvVar messages("LC_MESSAGES", std::nullopt);
+    kvr::testing::ScopedEnv lang("LANG", "de_AT.UTF-8");
+    kvr::testing::ScopedEnv language("LANGUAGE", std::nullopt);
+    kvr::testing::ScopedEnv all("LC_ALL", std::nullopt);
+    kvr::testing::ScopedEnv messages("LC_MESSAGES", std::nullopt);
 
     const SystemSnapshot s = vy::platform::CollectSystemSnapshot(
         {root / "proc", root / "sys", root / "etc", /*readDisplays=*/false});
@@ -242,6 +243,27 @@ TEST(ProcessProbes, ThisProcessHasMemoryAndCpuTime) {
     EXPECT_TRUE(memory.valid);
     EXPECT_GT(memory.residentBytes, 0u);
     EXPECT_GE(memory.peakResidentBytes, memory.residentBytes);
+}
+
+TEST(SystemSnapshot, DisplaysComeFromTheXServer) {
+    kvr::testing::VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    kvr::testing::ScopedEnv env("DISPLAY", display.name());
+    TempDir root;
+    const SystemSnapshot s =
+        vy::platform::CollectSystemSnapshot({root / "proc", root / "sys", root / "etc", true});
+    ASSERT_EQ(s.displays.size(), 1u);
+    EXPECT_EQ(s.displays[0].width, 1280);
+    EXPECT_EQ(s.displays[0].height, 720);
+    EXPECT_EQ(s.displays[0].scalePercent, 100);
+    EXPECT_TRUE(s.displays[0].primary);
+}
+
+TEST(SystemSnapshot, WithoutAnXServerThereAreNoDisplays) {
+    kvr::testing::ScopedEnv env("DISPLAY", ":9999");
+    TempDir root;
+    EXPECT_TRUE(vy::platform::CollectSystemSnapshot({root / "proc", root / "sys", root / "etc", true})
+                    .displays.empty());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "framework/platform/ThreadPriority.h"
 
+#include "testing/ChildProcess.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -40,23 +41,18 @@ TEST(ThreadPriority, EachClassSetsItsNiceValueOnTheCallingThreadOnly) {
 TEST(ThreadPriority, ARefusedRaiseIsIgnored) {
     if (CurrentThreadNice() != 0) GTEST_SKIP() << "the test process already runs below normal priority";
     // A child without the right to raise priority again: no nice allowance, and not root.
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    const int status = kvr::testing::RunInChildProcess([] {
         const rlimit none{0, 0};
-        if (setrlimit(RLIMIT_NICE, &none) != 0) _exit(2);
-        if (getuid() == 0 && setuid(65534) != 0) _exit(3);
+        if (setrlimit(RLIMIT_NICE, &none) != 0) return 2;
+        if (getuid() == 0 && setuid(65534) != 0) return 3;
         vy::platform::SetCurrentThreadBackgroundPriority();
-        if (CurrentThreadNice() != 10) _exit(4);
+        if (CurrentThreadNice() != 10) return 4;
         vy::platform::SetCurrentThreadInteractivePriority();
         vy::platform::SetCurrentThreadNormalPriority();
         vy::platform::SetCurrentThreadUtilityPriority();
-        _exit(CurrentThreadNice() == 10 ? 0 : 5);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return CurrentThreadNice() == 10 ? 0 : 5;
+    });
+    EXPECT_TRUE(kvr::testing::ExitedWith(status, 0)) << status;
 }
 
 }  // namespace

@@ -106,25 +106,26 @@ TEST(WorkerPool, SmallOrUnsharedLoopsAreOneCallOnTheCallingThread) {
     }
 }
 
-TEST(WorkerPool, FourThreadsSplitAThousandIntoSixteenChunks) {
+TEST(WorkerPool, FourThreadsSplitAThousandIntoEqualChunksNoSmallerThanTheMinimum) {
+    struct Case {
+        unsigned minChunk;
+        size_t ranges;
+        unsigned size;  // of every range but the last
+        Range last;
+    };
+    const Case cases[] = {{1, 16, 63, {945, 1000}}, {100, 10, 100, {900, 1000}}};
     WorkerPool pool(4);
-    RangeLog log;
-    pool.ForRange(1000, 1, log.Body());
-    const auto ranges = log.Sorted();
-    ASSERT_EQ(ranges.size(), 16u);
-    for (size_t i = 0; i + 1 < ranges.size(); ++i) EXPECT_EQ(ranges[i].second - ranges[i].first, 63u);
-    EXPECT_EQ(ranges.back(), (Range{945, 1000}));
-    EXPECT_TRUE(CoversExactlyOnce(ranges, 1000));
-}
-
-TEST(WorkerPool, TheMinimumChunkBoundsTheChunkSize) {
-    WorkerPool pool(4);
-    RangeLog log;
-    pool.ForRange(1000, 100, log.Body());
-    const auto ranges = log.Sorted();
-    ASSERT_EQ(ranges.size(), 10u);
-    for (const auto& [begin, end] : ranges) EXPECT_EQ(end - begin, 100u);
-    EXPECT_TRUE(CoversExactlyOnce(ranges, 1000));
+    for (const auto& c : cases) {
+        RangeLog log;
+        pool.ForRange(1000, c.minChunk, log.Body());
+        const auto ranges = log.Sorted();
+        ASSERT_EQ(ranges.size(), c.ranges) << c.minChunk;
+        for (size_t i = 0; i + 1 < ranges.size(); ++i) {
+            EXPECT_EQ(ranges[i].second - ranges[i].first, c.size) << c.minChunk;
+        }
+        EXPECT_EQ(ranges.back(), c.last) << c.minChunk;
+        EXPECT_TRUE(CoversExactlyOnce(ranges, 1000)) << c.minChunk;
+    }
 }
 
 TEST(WorkerPool, RangesCoverEveryIndexExactlyOnce) {

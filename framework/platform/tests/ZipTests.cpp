@@ -178,4 +178,25 @@ TEST(Zip, ArchivesOpenInUnzip) {
     EXPECT_TRUE(vy::platform::ListZipEntries(dir / "missing.zip").empty());
 }
 
+TEST(Zip, WriteZipReplacesTheFileOnlyWhenEverythingWasWritten) {
+    kvr::testing::TempDir dir;
+    const auto path = dir / "package.zip";
+    ASSERT_TRUE(vy::platform::WriteZip(path, {{"a.txt", ToBytes("first")}}, {}));
+    EXPECT_EQ(vy::platform::ReadZipEntry(path, "a.txt"), ToBytes("first"));
+
+    EXPECT_FALSE(vy::platform::WriteZip(path, {{"a.txt", ToBytes("second")}}, [] { return true; }));
+    int calls = 0;
+    // Four checks pass the encoder (entry, checksum block, copy block, directory); the writer stops.
+    EXPECT_FALSE(vy::platform::WriteZip(path, {{"a.txt", ToBytes("third")}}, [&] { return ++calls > 4; }));
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(vy::platform::ReadZipEntry(path, "a.txt"), ToBytes("first"));
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1);
+
+    EXPECT_FALSE(vy::platform::WriteZip(dir / "missing" / "a.zip", {}, {}));
+    EXPECT_FALSE(vy::platform::WriteZip(dir / "fresh.zip", {}, [] { return true; }));
+    EXPECT_FALSE(std::filesystem::exists(dir / "fresh.zip"));
+}
+
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace kvr::project::detail {
+
+// Stored tokens and names of an enumeration numbered from 0; values past the table give the fallback.
+template <typename Enum, std::size_t N>
+const char* TokenAt(const std::array<const char*, N>& tokens, Enum value, const char* fallback) {
+    const auto index = static_cast<std::make_unsigned_t<std::underlying_type_t<Enum>>>(value);
+    return index < N ? tokens[index] : fallback;
+}
+
+}  // namespace kvr::project::detail
