@@ -42,64 +42,6 @@ TEST(DialogFilters, FileNamesMatchTheirExtensionIgnoringCase) {
     }
 }
 
-// Chooses in the open panel, as a user would once its folder has loaded, and accepts once GTK
-// reports the choice: one path is selected by name; several must be all the files of one folder.
-void SelectAndAccept(GtkDialog* dialog, std::vector<fs::path> paths) {
-    struct Pending {
-        GtkDialog* dialog;
-        std::vector<fs::path> paths;
-    };
-    if (paths.size() > 1) {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), paths.front().parent_path().c_str());
-    }
-    g_timeout_add(
-        50,
-        [](gpointer data) -> gboolean {
-            auto* pending = static_cast<Pending*>(data);
-            GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog);
-            GSList* chosen = gtk_file_chooser_get_filenames(chooser);
-            const size_t count = g_slist_length(chosen);
-            g_slist_free_full(chosen, g_free);
-            if (count < pending->paths.size()) {
-                if (pending->paths.size() == 1) {
-                    gtk_file_chooser_select_filename(chooser, pending->paths.front().c_str());
-                } else {
-                    gtk_file_chooser_select_all(chooser);
-                }
-                return G_SOURCE_CONTINUE;
-            }
-            gtk_dialog_response(pending->dialog, GTK_RESPONSE_ACCEPT);
-            delete pending;
-            return G_SOURCE_REMOVE;
-        },
-        new Pending{dialog, std::move(paths)});
-}
-
-// Points the panel at the folder, types the name (for a save panel) and accepts once GTK has taken
-// both. The folder of a panel loads asynchronously, so the answer waits for it.
-void ChooseAndAccept(GtkDialog* dialog, const fs::path& folder, const std::string& name = {}) {
-    struct Pending {
-        GtkDialog* dialog;
-        fs::path expected;
-    };
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-    if (!name.empty()) gtk_file_chooser_set_current_name(chooser, name.c_str());
-    g_timeout_add(
-        50,
-        [](gpointer data) -> gboolean {
-            auto* pending = static_cast<Pending*>(data);
-            gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(pending->dialog));
-            const bool ready = chosen != nullptr && pending->expected == chosen;
-            g_free(chosen);
-            if (!ready) return G_SOURCE_CONTINUE;
-            gtk_dialog_response(pending->dialog, GTK_RESPONSE_ACCEPT);
-            delete pending;
-            return G_SOURCE_REMOVE;
-        },
-        new Pending{dialog, name.empty() ? folder : folder / name});
-}
-
 class DialogServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,7 +81,7 @@ TEST_F(DialogServiceTest, SelectFolderGrantsTheChosenFolderAndAnnouncesItselfMea
         canCreate = gtk_file_chooser_get_create_folders(GTK_FILE_CHOOSER(dialog));
         action = gtk_file_chooser_get_action(GTK_FILE_CHOOSER(dialog));
         title = gtk_window_get_title(GTK_WINDOW(dialog));
-        ChooseAndAccept(dialog, folder);
+        kvr::testing::ChooseAndAccept(dialog, folder);
     });
     const auto grant =
         service_->SelectFolder(L"Choose a Media Folder", FolderAccessMode::ReadOnly, folders_.root());
@@ -181,7 +123,7 @@ TEST_F(DialogServiceTest, OpenFilesReturnsTheChosenFilesAndTheFilterIgnoresCase)
         matchesUpper = filter != nullptr && gtk_file_filter_filter(filter, &info);
         info.display_name = "notes.txt";
         matchesText = filter != nullptr && gtk_file_filter_filter(filter, &info);
-        SelectAndAccept(dialog, {a, b});
+        kvr::testing::SelectAndAccept(dialog, {a, b});
     });
     auto paths = service_->OpenFiles(L"Import Media", {{L"Video", {L"*.mp4", L"*.mov"}}});
     std::sort(paths.begin(), paths.end());
@@ -202,7 +144,7 @@ TEST_F(DialogServiceTest, OpenFileWithAccessCarriesAReadOnlyGrant) {
     kvr::testing::WhenDialogShows([&](GtkDialog* dialog) {
         many = gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(dialog));
         filtered = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog)) != nullptr;
-        SelectAndAccept(dialog, {project});
+        kvr::testing::SelectAndAccept(dialog, {project});
     });
     const auto result = service_->OpenFileWithAccess(L"Open Project", {{L"Everything", {L"*.*"}}});
     ASSERT_TRUE(result.path.has_value());
@@ -222,7 +164,7 @@ TEST_F(DialogServiceTest, SaveFileProposesTheNameInTheFolderAndConfirmsOverwriti
         proposed = name;
         g_free(name);
         confirms = gtk_file_chooser_get_do_overwrite_confirmation(chooser);
-        ChooseAndAccept(dialog, folders_.root(), "renamed.zip");
+        kvr::testing::ChooseAndAccept(dialog, folders_.root(), "renamed.zip");
     });
     SaveFileRequest request;
     request.title = L"Save Crash Logs";
@@ -282,7 +224,7 @@ TEST_F(DialogServiceTest, SaveFileAsyncWithoutAWindowShowsAPanelAndCallsBackOnce
     std::string noticeTitle;
     kvr::testing::WhenDialogShows([&](GtkDialog* dialog) {
         noticeTitle = NoticeTitle();
-        ChooseAndAccept(dialog, folders_.root(), "out.mp4");
+        kvr::testing::ChooseAndAccept(dialog, folders_.root(), "out.mp4");
     });
     int calls = 0;
     bool done = false;

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,5 +20,11 @@ GtkWidget* DialogButton(GtkDialog* dialog, const std::string& label);
 void ClickDialogButton(GtkDialog* dialog, const std::string& label);
 // The text of every label in the dialog, in layout order.
 std::vector<std::string> DialogTexts(GtkDialog* dialog);
+
+// Chooses in an open panel once its folder has loaded and accepts: one path is selected by name;
+// several must be all the files of one folder.
+void SelectAndAccept(GtkDialog* dialog, std::vector<std::filesystem::path> paths);
+// Points a panel at the folder, types the name (save panels) and accepts once GTK has taken both.
+void ChooseAndAccept(GtkDialog* dialog, const std::filesystem::path& folder, const std::string& name = {});
 
 }  // namespace kvr::testing
