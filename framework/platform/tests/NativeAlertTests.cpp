@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/platform/Clipboard.h"
+#include "framework/platform/DialogService.h"
 #include "framework/platform/tests/GtkDialogDriver.h"
+#include "testing/ChildProcess.h"
 #include "testing/XDisplay.h"
 
 namespace {
@@ -164,6 +167,31 @@ TEST_F(NativeAlertOnScreen, ANoticeShowsOneOkButton) {
     });
     vy::platform::ShowNotice(nullptr, L"Goodbye", L"The editor closes now.", AlertKind::Info);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Goodbye"), texts.end());
+}
+
+}  // namespace
+
+namespace {
+
+// GTK decides once per process whether it has a display, so this runs in a child process of its own.
+TEST(NativeAlertWithoutDisplay, AlertsAnswerNoneAndPanelsAndTheClipboardAnswerNothing) {
+    if (gdk_display_get_default() != nullptr) GTEST_SKIP() << "GTK already has a display in this process";
+    const int status = kvr::testing::RunInChildProcess([] {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        AlertRequest request;
+        request.message = L"Nobody sees this";
+        request.buttons = AlertButtons::OkCancel;
+        if (vy::platform::ShowNativeAlert(nullptr, request) != AlertResult::None) return 1;
+        const auto service = vy::platform::CreateDialogService(nullptr);
+        if (service->SelectFolder(L"Folder", vy::platform::FolderAccessMode::ReadOnly, {})) return 2;
+        if (!service->OpenFiles(L"Files", {}).empty()) return 3;
+        if (service->ConfirmSaveChanges(L"Doc") != vy::platform::SaveChangesChoice::Cancel) return 4;
+        if (vy::platform::WriteClipboardText(L"text")) return 5;
+        if (vy::platform::ReadClipboardText()) return 6;
+        return 0;
+    });
+    EXPECT_TRUE(kvr::testing::ExitedWith(status, 0)) << status;
 }
 
 }  // namespace
