@@ -172,6 +172,17 @@ TEST_F(CrashDialogOnScreen, CopyDetailsShowsTheDialogAgainUntilItIsClosed) {
     EXPECT_EQ(vy::platform::ReadClipboardText(), L"the report \u00e9");
 }
 
+TEST_F(CrashDialogOnScreen, CopyCrashLogsInTheDialogPutsTheStagedArchiveOnTheClipboard) {
+    kvr::testing::WhenDialogShows(
+        [](GtkDialog* dialog) { kvr::testing::ClickDialogButton(dialog, "Copy Crash Logs"); });
+    kvr::testing::WhenDialogShows(
+        [](GtkDialog* dialog) { kvr::testing::ClickDialogButton(dialog, "Close"); });
+    vy::platform::crash::PlatformShowCrashDialog(Content());
+    const fs::path staged = report_.parent_path() / "kvr-crash-20260101-101010.zip";
+    EXPECT_TRUE(fs::exists(staged));
+    EXPECT_EQ(vy::platform::ReadClipboardMedia().files, std::vector<fs::path>{staged});
+}
+
 TEST_F(CrashDialogOnScreen, WithoutAHelpAddressThereAreFiveButtonsAndAWorkerWaitsForTheMainThread) {
     DialogContent content = Content();
     content.helpUrl.clear();
