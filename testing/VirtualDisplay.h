@@ -7,11 +7,12 @@
 namespace kvr::testing {
 
 // A private X server (Xvfb, one 1280x720 screen) for one test; name() is its DISPLAY value, empty
-// when it could not be started.
+// when it could not be started. It never resets: a server that resets when its last client leaves
+// turns away the next one for a moment, which a busy machine running many tests does hit.
 class VirtualDisplay {
 public:
     VirtualDisplay()
-        : server_({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+        : server_({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"},
                   /*quiet=*/true) {
         if (!server_.readyLine().empty()) name_ = ":" + server_.readyLine();
     }

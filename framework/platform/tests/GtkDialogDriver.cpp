@@ -107,6 +107,7 @@ void SelectAndAccept(GtkDialog* dialog, std::vector<std::filesystem::path> paths
     struct Pending {
         GtkDialog* dialog;
         std::vector<std::filesystem::path> paths;
+        int ticks = 0;
     };
     if (paths.size() > 1) {
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), paths.front().parent_path().c_str());
@@ -120,6 +121,8 @@ void SelectAndAccept(GtkDialog* dialog, std::vector<std::filesystem::path> paths
             const size_t count = g_slist_length(chosen);
             g_slist_free_full(chosen, g_free);
             if (count < pending->paths.size()) {
+                // Asked again now and then, never so often that a folder still loading restarts.
+                if (pending->ticks++ % 10 != 0) return G_SOURCE_CONTINUE;
                 if (pending->paths.size() == 1) {
                     gtk_file_chooser_select_filename(chooser, pending->paths.front().c_str());
                 } else {
@@ -131,7 +134,7 @@ void SelectAndAccept(GtkDialog* dialog, std::vector<std::filesystem::path> paths
             delete pending;
             return G_SOURCE_REMOVE;
         },
-        new Pending{dialog, std::move(paths)});
+        new Pending{dialog, std::move(paths), 0});
 }
 
 // Points the panel at the folder, types the name (for a save panel) and accepts once GTK has taken
