@@ -1,7 +1,6 @@
 #include "framework/platform/CrashReportFiles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <cwchar>
@@ -49,10 +48,7 @@ std::wstring FormatStamp(WallInstant instant) {
 fs::path NextCrashReportPath(std::wstring_view extension) {
     std::wstring& stem = ReportStem();
     if (stem.empty()) {
-        std::wstring prefix = vy::GetAppInfo().shortName;
-        for (wchar_t& c : prefix) {
-            if (c >= 0 && c < 128) c = static_cast<wchar_t>(std::tolower(static_cast<int>(c)));
-        }
+        std::wstring prefix = vy::ToLower(vy::GetAppInfo().shortName);
         if (prefix.empty()) prefix = L"vy";
         stem = prefix + L"-crash-" + crash::FormatStamp(crash::WallNow());
     }

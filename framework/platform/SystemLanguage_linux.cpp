@@ -1,6 +1,5 @@
 #include "framework/platform/SystemLanguage.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -49,11 +48,7 @@ std::wstring SystemLanguageCode() {
     if (preferred.empty()) return L"en";
     std::string language = preferred.substr(0, preferred.find_first_of("-_"));
     if (language.empty()) language = "en";
-    std::wstring code = vy::ToWide(language);
-    for (wchar_t& c : code) {
-        if (c >= 0 && c < 128) c = static_cast<wchar_t>(std::tolower(static_cast<int>(c)));
-    }
-    return code;
+    return vy::ToLower(vy::ToWide(language));
 }
 
 std::wstring SystemLocaleCode() {
