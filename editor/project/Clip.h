@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/project/Effect.h"
@@ -11,6 +12,8 @@
 #include "editor/project/Motion.h"
 #include "editor/project/TitleText.h"
 #include "editor/project/Transcript.h"
+#include "editor/project/TransitionPackage.h"
+#include "editor/project/TransitionParams.h"
 #include "editor/project/TransitionType.h"
 #include "framework/core/Color.h"
 #include "framework/core/Curve.h"
@@ -129,7 +132,11 @@ struct Clip {
     std::int64_t fadeOutBeyond = 0;
 };
 
+// Where the span sits against its cut; stored as "centered", "startAtCut" and "endAtCut".
 enum class TransitionAlignment : std::uint32_t { Centered = 0, StartAtCut = 1, EndAtCut = 2 };
+
+// Values outside the enumeration read "centered", as they are placed.
+const char* TransitionAlignmentToken(TransitionAlignment alignment);
 
 // Joins the outgoing and the incoming clip at a cut of one track.
 struct Transition {
@@ -140,14 +147,40 @@ struct Transition {
     TransitionAlignment alignment = TransitionAlignment::Centered;
     std::uint64_t outgoingClipId = 0;
     std::uint64_t incomingClipId = 0;
-    std::vector<EffectParam> params;
-    std::string package;  // smart-transition package id
+    std::vector<EffectParam> params;  // in the order of the type's or the package's definition
+    std::string package;              // smart-transition package id
     std::uint32_t packageVersion = 0;
     std::uint64_t packageSeed = 0;
     std::string soundId;
     std::uint64_t soundMediaId = 0;
-    bool freeze = false;
-    double freezePhase = 0;
+    bool freeze = false;  // hold the picture at freezePhase
+    double freezePhase = 0.5;
+
+    // The first tick of the span; saturates where project files carry extreme ticks.
+    std::int64_t Start() const;
+    // Linear progress in [0, 1] at a sequence time.
+    double Progress(std::int64_t time) const;
+    // The phase pictures are drawn at: the freeze phase while frozen, audio crossfades excepted.
+    double VisualProgress(std::int64_t time) const;
+    // The parameter of exactly that name.
+    EffectParam* Find(std::wstring_view name);
+    const EffectParam* Find(std::wstring_view name) const;
+    // The parameter's value at the time, else the default of the type's or the package's definition, else 0.
+    double Evaluate(std::wstring_view name, std::int64_t time) const;
+    // Takes the parameters, package, sound and freeze; keeps its own id, type, placement and clips.
+    void CopyAuthoredLookFrom(const Transition& other);
 };
+
+// A transition of the type with its default parameters, placed nowhere yet.
+Transition MakeTransition(TransitionType type, std::uint64_t id);
+// A smart transition of the package at the cut; a package the catalogue lacks gives a parameterless
+// cross dissolve, so callers check the package first or test the type.
+Transition MakeSmartTransition(std::string_view packageId, std::uint64_t id, std::int64_t cutPoint);
+// A smart transition shows its package's name and category while the catalogue has it.
+std::wstring TransitionDisplayName(const Transition& transition);
+std::wstring TransitionDisplayCategory(const Transition& transition);
+// Brings a stored list into line with the current definition, keeping the values and keys of parameters
+// whose name and kind still exist; true when the list was replaced.
+bool ConformTransitionParams(Transition* transition);
 
 }  // namespace kvr::project
