@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/project/Effect.h"
@@ -148,6 +149,26 @@ struct Transition {
     std::uint64_t soundMediaId = 0;
     bool freeze = false;
     double freezePhase = 0;
+
+    // The first tick the transition covers on the timeline, by its alignment.
+    std::int64_t Start() const;
 };
+
+// A new transition of the type with that id, centred, on no clips, with the type's default
+// parameters.
+Transition MakeTransition(TransitionType type, std::uint64_t id);
+
+// One smart-transition package of the built-in catalogue.
+struct SmartTransitionPackage {
+    std::string id;
+    std::int32_t version = 0;
+    std::vector<EffectParam> params;  // the defaults a new transition takes
+};
+
+// The built-in package with that id, or none.
+const SmartTransitionPackage* FindSmartTransition(std::string_view packageId);
+// The same package, transition id and cut always give the same seed.
+std::uint64_t MakeSmartTransitionSeed(std::string_view packageId, std::uint64_t transitionId,
+                                      std::int64_t cutPoint);
 
 }  // namespace kvr::project

@@ -74,6 +74,11 @@ struct DenoiseProfile {
     std::array<float, 257> magnitude{};
 };
 
+enum class EffectDomain : std::uint32_t { Picture = 0, Sound = 1 };
+
+// Sound for the audio effect kinds, picture for every other.
+EffectDomain DomainOf(EffectType type);
+
 struct Effect {
     std::uint64_t id = 0;
     EffectType type = EffectType::Transform;
