@@ -1,6 +1,6 @@
 #include "editor/project/Clip.h"
 
-#include "editor/project/TickMath.h"
+#include "editor/project/Saturating.h"
 #include "editor/project/TokenTable.h"
 
 namespace kvr::project {
@@ -18,10 +18,10 @@ std::int64_t Transition::Start() const {
         case TransitionAlignment::StartAtCut:
             return cutPoint;
         case TransitionAlignment::EndAtCut:
-            return detail::SubSaturating(cutPoint, duration);
+            return detail::SaturatingSub(cutPoint, duration);
         case TransitionAlignment::Centered:
         default:
-            return detail::SubSaturating(cutPoint, duration / 2);
+            return detail::SaturatingSub(cutPoint, duration / 2);
     }
 }
 

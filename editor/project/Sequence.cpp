@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "editor/project/TickMath.h"
+#include "editor/project/Saturating.h"
 
 namespace kvr::project {
 
@@ -42,7 +42,7 @@ bool SameRatio(const vy::Rational& a, const vy::Rational& b) {
 std::int64_t LastEnd(const Track& track) {
     if (track.Clips().empty()) return 0;
     const Clip& last = *track.Clips().back();
-    return detail::AddSaturating(last.timelineStart, last.timelineDuration);
+    return detail::SaturatingAdd(last.timelineStart, last.timelineDuration);
 }
 
 __int128 Distance(std::int64_t a, std::int64_t b) {
@@ -253,7 +253,7 @@ std::optional<std::int64_t> Sequence::AdjacentEdit(std::int64_t time, bool forwa
 
 std::int64_t Sequence::Snap(std::int64_t time, std::int64_t tolerance, std::uint64_t ignoreClipId) const {
     const std::int64_t radius = std::max<std::int64_t>(tolerance, 0);
-    __int128 bestDistance = detail::AddSaturating(tolerance, 1);
+    __int128 bestDistance = detail::SaturatingAdd(tolerance, 1);
     std::int64_t best = time;
     const auto consider = [&](std::int64_t candidate) {
         const __int128 distance = Distance(candidate, time);
@@ -263,15 +263,15 @@ std::int64_t Sequence::Snap(std::int64_t time, std::int64_t tolerance, std::uint
         }
     };
 
-    const std::int64_t low = detail::SubSaturating(time, radius);
+    const std::int64_t low = detail::SaturatingSub(time, radius);
     const std::int64_t rangeStart = low <= 1 ? 0 : low - 1;
-    const std::int64_t rangeEnd = detail::AddSaturating(detail::AddSaturating(time, radius), 1);
+    const std::int64_t rangeEnd = detail::SaturatingAdd(detail::SaturatingAdd(time, radius), 1);
     for (const Track* track : AllTracks()) {
         const TrackRange range = track->ClipRange(rangeStart, rangeEnd);
         for (std::size_t i = range.first; i < range.last; ++i) {
             const Clip& clip = *track->Clips()[i];
             if (ignoreClipId != 0 && clip.id == ignoreClipId) continue;
-            const std::int64_t end = detail::AddSaturating(clip.timelineStart, clip.timelineDuration);
+            const std::int64_t end = detail::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
             const __int128 toStart = Distance(clip.timelineStart, time);
             const __int128 toEnd = Distance(end, time);
             if (toEnd < toStart && toEnd < bestDistance) {

@@ -4,19 +4,19 @@
 #include <limits>
 #include <utility>
 
-#include "editor/project/TickMath.h"
+#include "editor/project/Saturating.h"
 
 namespace kvr::project {
 
 namespace {
 
-using detail::AddSaturating;
-using detail::SubSaturating;
+using detail::SaturatingAdd;
+using detail::SaturatingSub;
 
 constexpr std::int64_t kMaxTicks = std::numeric_limits<std::int64_t>::max();
 
 std::int64_t EndOf(const Clip& clip) {
-    return AddSaturating(clip.timelineStart, clip.timelineDuration);
+    return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
 }
 
 std::uint64_t Distance(std::int64_t a, std::int64_t b) {
@@ -165,7 +165,7 @@ TrackRange Track::ClipRange(std::int64_t start, std::int64_t end) const {
 
 bool Track::IsRangeFree(std::int64_t start, std::int64_t length, std::uint64_t ignoreId) const {
     if (length < 1) return false;
-    const std::int64_t end = AddSaturating(start, length);
+    const std::int64_t end = SaturatingAdd(start, length);
     for (const std::shared_ptr<Clip>& clip : *data_->clips) {
         if (clip->id != ignoreId && EndOf(*clip) > start && clip->timelineStart < end) return false;
     }
@@ -226,8 +226,8 @@ void Track::CollectEdges(std::vector<std::int64_t>& edges) const {
 std::optional<TrackCut> Track::CutAt(std::int64_t time, std::int64_t tolerance) const {
     const ClipList& clips = *data_->clips;
     const std::int64_t radius = std::max<std::int64_t>(tolerance, 0);
-    const std::int64_t low = SubSaturating(time, radius);
-    const std::int64_t high = AddSaturating(time, radius);
+    const std::int64_t low = SaturatingSub(time, radius);
+    const std::int64_t high = SaturatingAdd(time, radius);
     const auto firstEnding = std::partition_point(
         clips.begin(), clips.end(), [low](const std::shared_ptr<Clip>& clip) { return EndOf(*clip) <= low; });
     const auto pastStarting = std::partition_point(
@@ -286,7 +286,7 @@ TrackRange Track::TransitionRange(std::int64_t start, std::int64_t end) const {
     auto first = std::partition_point(transitions.begin(), transitions.end(), startsBefore(start));
     while (first != transitions.begin()) {
         const Transition& previous = *(first - 1);
-        if (AddSaturating(previous.Start(), previous.duration) <= start) break;
+        if (SaturatingAdd(previous.Start(), previous.duration) <= start) break;
         --first;
     }
     const auto last = std::partition_point(first, transitions.end(), startsBefore(end));
@@ -300,7 +300,7 @@ const Transition* Track::TransitionAt(std::int64_t time) const {
     for (std::size_t i = range.first; i < range.last; ++i) {
         const Transition& transition = (*data_->transitions)[i];
         const std::int64_t start = transition.Start();
-        if (start <= time && time < AddSaturating(start, transition.duration)) return &transition;
+        if (start <= time && time < SaturatingAdd(start, transition.duration)) return &transition;
     }
     return nullptr;
 }
@@ -377,7 +377,7 @@ void Track::ShiftClips(std::int64_t time, std::int64_t delta, std::uint64_t skip
         if (clip.id == skipId) continue;
         if (inclusive ? clip.timelineStart >= time : clip.timelineStart > time) {
             Clip& moved = MutableClipAt(i);
-            moved.timelineStart = AddSaturating(moved.timelineStart, delta);
+            moved.timelineStart = SaturatingAdd(moved.timelineStart, delta);
         }
     }
 }
@@ -416,7 +416,7 @@ bool Track::RemoveAndRipple(std::uint64_t id) {
     data_->clips->erase(data_->clips->begin() + position);
     for (std::size_t i = static_cast<std::size_t>(position); i < data_->clips->size(); ++i) {
         Clip& clip = MutableClipAt(i);
-        clip.timelineStart = SubSaturating(clip.timelineStart, length);
+        clip.timelineStart = SaturatingSub(clip.timelineStart, length);
     }
     if (std::any_of(
             data_->transitions->begin(), data_->transitions->end(),
@@ -424,7 +424,7 @@ bool Track::RemoveAndRipple(std::uint64_t id) {
         EnsureUniqueTransitions();
         for (Transition& transition : *data_->transitions) {
             if (transition.cutPoint >= removedEnd)
-                transition.cutPoint = SubSaturating(transition.cutPoint, length);
+                transition.cutPoint = SaturatingSub(transition.cutPoint, length);
         }
     }
     RebuildClipIndex();
@@ -527,7 +527,7 @@ void Track::ReanchorTransitions() {
                     std::int64_t shorter = kMaxTicks;
                     if (outgoing) shorter = std::min(shorter, outgoing->timelineDuration);
                     if (incoming) shorter = std::min(shorter, incoming->timelineDuration);
-                    limit = AddSaturating(shorter, shorter);
+                    limit = SaturatingAdd(shorter, shorter);
                     break;
                 }
                 case TransitionAlignment::StartAtCut:
