@@ -370,6 +370,141 @@ void Track::SortClips() {
     RebuildClipIndex();
 }
 
+namespace {
+
+// The head piece [0, length) of a clip cut at length: it keeps the clip's id.
+void MakeHeadPiece(Clip& head, const Clip& whole, std::int64_t length, const vy::Rational& frameRate) {
+    const Clip::SourceSplit split = whole.SplitSourceAt(length);
+    head.ShiftAnimation(0);
+    head.sourceIn = split.headIn;
+    head.sourceOut = split.headOut;
+    if (!head.FitSourceToDuration(length, Clip::Edge::Tail, frameRate)) head.timelineDuration = length;
+    head.AdoptFadesForRange(whole, 0, length);
+}
+
+// The tail piece of a clip cut at offset: it starts at the cut and plays its keyframes from there.
+Clip MakeTailPiece(const Clip& whole, std::int64_t offset, std::uint64_t id, const vy::Rational& frameRate) {
+    const Clip::SourceSplit split = whole.SplitSourceAt(offset);
+    Clip tail = whole;
+    tail.id = id;
+    tail.timelineStart = SaturatingAdd(whole.timelineStart, offset);
+    tail.sourceIn = split.tailIn;
+    tail.sourceOut = split.tailOut;
+    const std::int64_t length = SaturatingSub(whole.timelineDuration, offset);
+    if (!tail.FitSourceToDuration(length, Clip::Edge::Head, frameRate)) tail.timelineDuration = length;
+    tail.ShiftAnimation(-offset, whole.timelineDuration);
+    tail.AdoptFadesForRange(whole, offset, whole.timelineDuration);
+    return tail;
+}
+
+// One frame at the rate, or 0 without a usable rate.
+std::int64_t FrameTicks(const vy::Rational& frameRate) {
+    if (frameRate.num == 0 || frameRate.den == 0) return 0;
+    return vy::detail::MulDivRound(frameRate.den, vy::kTicksPerSecond, frameRate.num);
+}
+
+}  // namespace
+
+void Track::Overwrite(const Clip& clip, std::uint64_t newId, const vy::Rational& frameRate) {
+    if (clip.timelineDuration <= 0) return;
+    const std::int64_t a = clip.timelineStart;
+    const std::int64_t b = EndOf(clip);
+    const ClipList& clips = *data_->clips;
+    ClipList rebuilt;
+    rebuilt.reserve(clips.size() + 2);
+    // Cuts after the overwritten span that the replaced clips led into, and the piece that now leads.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> outgoingTails;
+    for (const std::shared_ptr<Clip>& existing : clips) {
+        const Clip& c = *existing;
+        if (EndOf(c) <= a || c.timelineStart >= b) {
+            rebuilt.push_back(existing);
+            continue;
+        }
+        const bool hasHead = c.timelineStart < a;
+        if (hasHead) {
+            auto head = std::make_shared<Clip>(c);
+            MakeHeadPiece(*head, c, a - c.timelineStart, frameRate);
+            rebuilt.push_back(std::move(head));
+        }
+        if (EndOf(c) > b) {
+            const std::uint64_t tailId = hasHead ? newId : c.id;
+            rebuilt.push_back(
+                std::make_shared<Clip>(MakeTailPiece(c, b - c.timelineStart, tailId, frameRate)));
+            outgoingTails.emplace_back(c.id, tailId);
+        }
+    }
+    rebuilt.push_back(std::make_shared<Clip>(clip));
+    EnsureUnique();
+    data_->clips = std::make_shared<ClipList>(std::move(rebuilt));
+    SortClips();
+
+    for (const auto& [replacedId, tailId] : outgoingTails) {
+        if (replacedId == tailId) continue;
+        const auto follows = [&, replacedId = replacedId](const Transition& transition) {
+            return transition.outgoingClipId == replacedId && transition.cutPoint > b;
+        };
+        if (std::none_of(data_->transitions->begin(), data_->transitions->end(), follows)) continue;
+        EnsureUniqueTransitions();
+        for (Transition& transition : *data_->transitions) {
+            if (follows(transition)) transition.outgoingClipId = tailId;
+        }
+    }
+}
+
+void Track::InsertGap(std::int64_t time, std::int64_t length, std::uint64_t newId,
+                      const vy::Rational& frameRate) {
+    if (length <= 0) return;
+    const Clip* covering = std::as_const(*this).ClipAt(time);
+    if (covering && covering->timelineStart < time) SplitAt(time, newId, frameRate);
+    for (std::size_t i = 0; i < data_->clips->size(); ++i) {
+        const Clip& clip = *(*data_->clips)[i];
+        if (clip.id == 0 || clip.timelineStart < time) continue;
+        Clip& moved = MutableClipAt(i);
+        moved.timelineStart = SaturatingAdd(moved.timelineStart, length);
+    }
+    const auto later = [time](const Transition& transition) { return transition.cutPoint >= time; };
+    if (std::none_of(data_->transitions->begin(), data_->transitions->end(), later)) return;
+    EnsureUniqueTransitions();
+    for (Transition& transition : *data_->transitions) {
+        if (later(transition)) transition.cutPoint = SaturatingAdd(transition.cutPoint, length);
+    }
+}
+
+void Track::InsertAndRipple(const Clip& clip, std::uint64_t newId, const vy::Rational& frameRate) {
+    if (clip.timelineDuration < 1) return;
+    InsertGap(clip.timelineStart, clip.timelineDuration, newId, frameRate);
+    const std::size_t at = LowerBound(clip.timelineStart);
+    EnsureUniqueClips();
+    data_->clips->insert(data_->clips->begin() + static_cast<std::ptrdiff_t>(at),
+                         std::make_shared<Clip>(clip));
+    RebuildClipIndex();
+}
+
+std::uint64_t Track::SplitAt(std::int64_t time, std::uint64_t newId, const vy::Rational& frameRate) {
+    const std::ptrdiff_t found = IndexAt(time);
+    if (found < 0) return 0;
+    const auto position = static_cast<std::size_t>(found);
+    const Clip whole = *(*data_->clips)[position];
+    if (whole.timelineStart >= time) return 0;
+    const std::int64_t offset = time - whole.timelineStart;
+
+    auto tail = std::make_shared<Clip>(MakeTailPiece(whole, offset, newId, frameRate));
+    MakeHeadPiece(MutableClipAt(position), whole, offset, frameRate);
+    data_->clips->insert(data_->clips->begin() + static_cast<std::ptrdiff_t>(position) + 1, std::move(tail));
+    RebuildClipIndex();
+
+    const auto follows = [&](const Transition& transition) {
+        return transition.cutPoint > time && transition.outgoingClipId == whole.id;
+    };
+    if (std::any_of(data_->transitions->begin(), data_->transitions->end(), follows)) {
+        EnsureUniqueTransitions();
+        for (Transition& transition : *data_->transitions) {
+            if (follows(transition)) transition.outgoingClipId = newId;
+        }
+    }
+    return newId;
+}
+
 void Track::ShiftClips(std::int64_t time, std::int64_t delta, std::uint64_t skipId, bool inclusive) {
     if (delta == 0) return;
     for (std::size_t i = 0; i < data_->clips->size(); ++i) {
@@ -447,6 +582,60 @@ bool Track::MoveTo(std::uint64_t id, std::int64_t newStart) {
     const std::size_t at = LowerBound(newStart);
     clips.insert(clips.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
     RebuildClipIndex();
+    return true;
+}
+
+bool Track::TrimHead(std::uint64_t id, std::int64_t newStart, const vy::Rational& frameRate) {
+    const std::ptrdiff_t found = IndexOf(id);
+    if (found < 0) return false;
+    const auto position = static_cast<std::size_t>(found);
+    const ClipList& clips = *data_->clips;
+    const Clip& current = *clips[position];
+    const std::int64_t end = EndOf(current);
+    const std::int64_t minimum = current.kind == ClipKind::Audio ? 1 : FrameTicks(frameRate);
+    if (newStart < 0 || newStart > SaturatingSub(end, minimum)) return false;
+    if (position > 0 && EndOf(*clips[position - 1]) > newStart) return false;
+
+    Clip trimmed = current;
+    if (!trimmed.FitSourceToDuration(end - newStart, Clip::Edge::Head, frameRate)) return false;
+    const std::int64_t actualStart = end - trimmed.timelineDuration;
+    if (actualStart < 0) return false;
+    const std::int64_t delta = actualStart - current.timelineStart;
+    trimmed.timelineStart = actualStart;
+    trimmed.ShiftAnimation(-delta, current.timelineDuration);
+    if (delta >= 1) {
+        trimmed.fadeInOffset = SaturatingAdd(trimmed.fadeInOffset, delta);
+        if (trimmed.fadeIn < 1 || trimmed.fadeInOffset >= trimmed.fadeIn)
+            trimmed.fadeIn = trimmed.fadeInOffset = 0;
+    }
+    trimmed.ClampFadesToDuration();
+    EnsureUniqueClips();
+    (*data_->clips)[position] = std::make_shared<Clip>(std::move(trimmed));
+    return true;
+}
+
+bool Track::TrimTail(std::uint64_t id, std::int64_t newEnd, const vy::Rational& frameRate) {
+    const std::ptrdiff_t found = IndexOf(id);
+    if (found < 0) return false;
+    const auto position = static_cast<std::size_t>(found);
+    const ClipList& clips = *data_->clips;
+    const Clip& current = *clips[position];
+    const std::int64_t minimum = current.kind == ClipKind::Audio ? 1 : FrameTicks(frameRate);
+    if (newEnd < SaturatingAdd(current.timelineStart, minimum)) return false;
+    if (position + 1 < clips.size() && clips[position + 1]->timelineStart < newEnd) return false;
+
+    Clip trimmed = current;
+    if (!trimmed.FitSourceToDuration(newEnd - current.timelineStart, Clip::Edge::Tail, frameRate))
+        return false;
+    const std::int64_t shortened = current.timelineDuration - trimmed.timelineDuration;
+    if (shortened >= 1 && trimmed.fadeOutBeyond >= 1) {
+        trimmed.fadeOutBeyond = SaturatingAdd(trimmed.fadeOutBeyond, shortened);
+        if (trimmed.fadeOut < 1 || trimmed.fadeOutBeyond >= trimmed.fadeOut)
+            trimmed.fadeOut = trimmed.fadeOutBeyond = 0;
+    }
+    trimmed.ClampFadesToDuration();
+    EnsureUniqueClips();
+    (*data_->clips)[position] = std::make_shared<Clip>(std::move(trimmed));
     return true;
 }
 
@@ -566,7 +755,7 @@ void Track::ReanchorTransitions() {
     data_->transitions = std::make_shared<TransitionList>(std::move(kept));
 }
 
-bool Track::CheckInvariants([[maybe_unused]] const vy::Rational& frameRate) const {
+bool Track::CheckInvariants(const vy::Rational& frameRate) const {
     const ClipList& clips = *data_->clips;
     const ClipIndex& index = *data_->clipIndex;
     for (std::size_t i = 0; i < clips.size(); ++i) {
@@ -589,6 +778,7 @@ bool Track::CheckInvariants([[maybe_unused]] const vy::Rational& frameRate) cons
             if (visibleInEnd > visibleOutStart) return false;
         }
         if (clip.rate.num <= 0 || clip.rate.den <= 0) return false;
+        if (clip.timelineDuration != clip.DurationForSource(frameRate)) return false;
         if (i > 0 && clip.timelineStart < EndOf(*clips[i - 1])) return false;
     }
     return true;
