@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "framework/core/Color.h"
 #include "framework/core/Curve.h"
+#include "framework/core/TimeBase.h"
 
 namespace kvr::project {
 
@@ -60,6 +62,15 @@ struct Motion {
     vy::Curve anchorX{0, {}};   // in the clip's picture, pixels
     vy::Curve anchorY{0, {}};
     UvTransform uv;
+
+    // Distinct key times of positionX and positionY together, ascending.
+    std::vector<std::int64_t> PositionKeyTimes() const;
+    // Spatial keys follow a clip edit that moves or rescales its keyframes; keys meeting at one time
+    // keep the earlier.
+    void ShiftPositionSpatialKeys(std::int64_t delta);
+    void ScalePositionSpatialKeys(const vy::Rational& ratio);
+    // After position keys were edited: a moved key takes its spatial key along, a removed one loses it.
+    void ReconcilePositionSpatialKeys(std::span<const std::int64_t> previousKeyTimes);
 };
 
 // An enabled texture transform always stretches the picture over the frame.
