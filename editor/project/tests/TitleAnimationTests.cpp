@@ -49,8 +49,14 @@ TEST(TitleAnimation, TextSplitsIntoCharacterWordAndLineUnits) {
     const auto line = TitleAnimationUnit::Line;
     const Case cases[] = {
         {"empty", L"", word, {}},
-        {"characters include spaces and breaks", L"a \n", TitleAnimationUnit::Character, {{0, 1}, {1, 2}, {2, 3}}},
-        {"words keep the spaces after them, a break ends a word", L"ab  cd\nef", word, {{0, 4}, {4, 7}, {7, 9}}},
+        {"characters include spaces and breaks",
+         L"a \n",
+         TitleAnimationUnit::Character,
+         {{0, 1}, {1, 2}, {2, 3}}},
+        {"words keep the spaces after them, a break ends a word",
+         L"ab  cd\nef",
+         word,
+         {{0, 4}, {4, 7}, {7, 9}}},
         {"leading whitespace is a unit", L"  a", word, {{0, 2}, {2, 3}}},
         {"a break after a break is a unit as word", L"a\n\nb", word, {{0, 2}, {2, 3}, {3, 4}}},
         {"a break after a break is a unit as line", L"a\n\nb", line, {{0, 2}, {2, 3}, {3, 4}}},
@@ -133,9 +139,11 @@ TEST(TitleAnimation, OnlyAnEnabledTypeOnChangesTheText) {
     TitleAnimation disabled = Enabled(TitleAnimationPreset::Typewriter, 0, 100);
     disabled.enabled = false;
     EXPECT_EQ(EvaluateTitleAnimationText(L"Hello", disabled, 10, 1000), L"Hello");
-    EXPECT_EQ(EvaluateTitleAnimationText(L"Hello", Enabled(TitleAnimationPreset::FadeUnits, 0, 100), 10, 1000),
-              L"Hello");
-    EXPECT_EQ(EvaluateTitleAnimationText(L"", Enabled(TitleAnimationPreset::Typewriter, 0, 100), 10, 1000), L"");
+    EXPECT_EQ(
+        EvaluateTitleAnimationText(L"Hello", Enabled(TitleAnimationPreset::FadeUnits, 0, 100), 10, 1000),
+        L"Hello");
+    EXPECT_EQ(EvaluateTitleAnimationText(L"", Enabled(TitleAnimationPreset::Typewriter, 0, 100), 10, 1000),
+              L"");
 
     kvr::project::TitleText title;
     title.text = L"Hello";
@@ -217,8 +225,8 @@ TEST(TitleAnimation, TheMarqueeScrollsOnePassThenHoldsForItsPause) {
         {"1-pixel frame does not step", 0.2, 0, L, pixel, L"", 1, 0, 0, kSecond, -0.2, 0},
         {"up steps by the height", 0.2, 0, TitleMarqueeDirection::Up, pixel, L"", 1, 3, 0, kSecond, 0, 0},
         {"character steps", 0.2, 0, L, TitleMarqueeCadence::Character, L"", 100, 0, 30, 2 * kSecond, -0.3, 0},
-        {"character needs a positive step", 0.2, 0, L, TitleMarqueeCadence::Character, L"", 100, 0, -30, 2 * kSecond,
-         -0.4, 0},
+        {"character needs a positive step", 0.2, 0, L, TitleMarqueeCadence::Character, L"", 100, 0, -30,
+         2 * kSecond, -0.4, 0},
         {"word steps by the average word", 0.2, 0, L, TitleMarqueeCadence::Word, L"ab cd", 100, 0, 10,
          kSecond * 3 - 1, -0.5, 0},
         {"word without words steps by one character", 0.2, 0, L, TitleMarqueeCadence::Word, L"", 100, 0, 30,
@@ -231,7 +239,8 @@ TEST(TitleAnimation, TheMarqueeScrollsOnePassThenHoldsForItsPause) {
         a.marquee.pauseSeconds = c.pause;
         a.marquee.direction = static_cast<std::uint32_t>(c.direction);
         a.marquee.cadence = static_cast<std::uint32_t>(c.cadence);
-        const TitleLayerFrame f = EvaluateTitleMarquee(c.text, a, c.time, 100 * kSecond, c.width, c.height, c.stepPixels);
+        const TitleLayerFrame f =
+            EvaluateTitleMarquee(c.text, a, c.time, 100 * kSecond, c.width, c.height, c.stepPixels);
         EXPECT_NEAR(f.offsetX, c.expectedX, 1e-9);
         EXPECT_NEAR(f.offsetY, c.expectedY, 1e-9);
         EXPECT_EQ(f.scale, 1);

@@ -35,20 +35,23 @@ TEST(TitleLayout, EachPresetPlacesTheBoxAndSetsTheTreatmentForAnyFrameSize) {
         bool hug, shadow, plate;
     };
     const Case cases[] = {
-        {TitlePreset::Plain, 0.35, 0.3, 0.06, 1.2, TextAlign::Center, TextVerticalAlign::Middle, true, false, false},
-        {TitlePreset::LowerThird, 0.76, 0.14, 0.055, 1.2, TextAlign::Left, TextVerticalAlign::Middle, true, true, false},
-        {TitlePreset::CenteredCard, 0.35, 0.3, 0.09, 1.2, TextAlign::Center, TextVerticalAlign::Middle, true, false,
+        {TitlePreset::Plain, 0.35, 0.3, 0.06, 1.2, TextAlign::Center, TextVerticalAlign::Middle, true, false,
          false},
-        {TitlePreset::Subtitle, 0.78, 0.12, 0.042, 1.2, TextAlign::Center, TextVerticalAlign::Bottom, true, false, true},
-        {TitlePreset::Credits, 0.1, 0.8, 0.045, 1.35, TextAlign::Center, TextVerticalAlign::Middle, false, false,
-         false},
-        {static_cast<TitlePreset>(9), 0.35, 0.3, 0.06, 1.2, TextAlign::Center, TextVerticalAlign::Middle, true, false,
-         false},
+        {TitlePreset::LowerThird, 0.76, 0.14, 0.055, 1.2, TextAlign::Left, TextVerticalAlign::Middle, true,
+         true, false},
+        {TitlePreset::CenteredCard, 0.35, 0.3, 0.09, 1.2, TextAlign::Center, TextVerticalAlign::Middle, true,
+         false, false},
+        {TitlePreset::Subtitle, 0.78, 0.12, 0.042, 1.2, TextAlign::Center, TextVerticalAlign::Bottom, true,
+         false, true},
+        {TitlePreset::Credits, 0.1, 0.8, 0.045, 1.35, TextAlign::Center, TextVerticalAlign::Middle, false,
+         false, false},
+        {static_cast<TitlePreset>(9), 0.35, 0.3, 0.06, 1.2, TextAlign::Center, TextVerticalAlign::Middle,
+         true, false, false},
     };
     for (const FrameSize size : kSizes) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(c.preset)) + " at " + std::to_string(size.width) + "x" +
-                         std::to_string(size.height));
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.preset)) + " at " + std::to_string(size.width) +
+                         "x" + std::to_string(size.height));
             const double W = size.width;
             const double H = size.height;
             TitleText t;
@@ -167,7 +170,8 @@ TEST(TitleLayout, PresetOfJudgesByTreatmentAndAlignmentAndNeverAnswersPlain) {
     };
     const Case cases[] = {
         {"plain layout", [](TitleText&) {}, TitlePreset::CenteredCard},
-        {"plate", [](TitleText& t) { t.backgroundEnabled = true, t.align = TextAlign::Left; }, TitlePreset::Subtitle},
+        {"plate", [](TitleText& t) { t.backgroundEnabled = true, t.align = TextAlign::Left; },
+         TitlePreset::Subtitle},
         {"left", [](TitleText& t) { t.align = TextAlign::Left; }, TitlePreset::LowerThird},
         {"loose centered lines", [](TitleText& t) { t.lineHeight = 1.3; }, TitlePreset::Credits},
         {"loose right lines", [](TitleText& t) { t.lineHeight = 1.3, t.align = TextAlign::Right; },

@@ -80,11 +80,14 @@ TEST(TitleUnitFrames, ShufflingIsAFixedPermutationOfEachSeed) {
             EXPECT_EQ(slots, identity) << n << " units, seed " << seed;
         }
     }
-    EXPECT_EQ(TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 8, 0), TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 8, 1));
+    EXPECT_EQ(TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 8, 0),
+              TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 8, 1));
     EXPECT_EQ(TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 1, 99), Order{0});
     // Saved titles must keep animating alike: these orders are part of the file's meaning.
-    EXPECT_EQ(StartOrder(TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 8, 42)), (Order{4, 6, 5, 7, 1, 3, 2, 0}));
-    EXPECT_EQ(StartOrder(TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 8, 0)), (Order{2, 4, 5, 7, 0, 6, 3, 1}));
+    EXPECT_EQ(StartOrder(TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 8, 42)),
+              (Order{4, 6, 5, 7, 1, 3, 2, 0}));
+    EXPECT_EQ(StartOrder(TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 8, 0)),
+              (Order{2, 4, 5, 7, 0, 6, 3, 1}));
     EXPECT_EQ(StartOrder(TitleUnitOrderSlots(TitleUnitOrder::Shuffled, 5, 7)), (Order{0, 2, 1, 4, 3}));
 }
 
@@ -135,7 +138,11 @@ TEST(TitleUnitFrames, MarksPinUnitsToSortedMarksAndShareTheLast) {
     const Case cases[] = {
         {"no marks", 3, Motion(0.5), {}, {}},
         {"no units", 0, Motion(0.5), {10}, {}},
-        {"three marks, five units", 5, Motion(0.5), {30, 10, 20}, {{10, 20}, {20, 30}, {30, 100}, {30, 100}, {30, 100}}},
+        {"three marks, five units",
+         5,
+         Motion(0.5),
+         {30, 10, 20},
+         {{10, 20}, {20, 30}, {30, 100}, {30, 100}, {30, 100}}},
         {"unit duration", 3, timed, {10, 20, 30}, {{10, 15}, {20, 25}, {30, 35}}},
         {"reverse", 3, Motion(0.5, TitleUnitOrder::Reverse), {10, 20, 30}, {{30, 100}, {20, 30}, {10, 20}}},
         {"shifted past the end", 2, shifted, {50, 90}, {{65, 100}, {100, 100}}},
@@ -198,10 +205,12 @@ TEST(TitleUnitFrames, PresetsStartFromTheirOwnStartState) {
         std::function<void(const TitleUnitFrame&)> check;
     };
     const Case cases[] = {
-        {"reveal fades", TitleAnimationPreset::FadeUnits, 0.5, 0, [](const TitleUnitFrame& f) { EXPECT_EQ(f.opacity, 0.5); }},
+        {"reveal fades", TitleAnimationPreset::FadeUnits, 0.5, 0,
+         [](const TitleUnitFrame& f) { EXPECT_EQ(f.opacity, 0.5); }},
         {"others fade in fast", TitleAnimationPreset::WordWave, 0.2, 0,
          [](const TitleUnitFrame& f) { EXPECT_DOUBLE_EQ(f.opacity, 0.7); }},
-        {"word pop", TitleAnimationPreset::WordPop, 0, 0, [](const TitleUnitFrame& f) { EXPECT_NEAR(f.scaleX, 0.3, 1e-12); }},
+        {"word pop", TitleAnimationPreset::WordPop, 0, 0,
+         [](const TitleUnitFrame& f) { EXPECT_NEAR(f.scaleX, 0.3, 1e-12); }},
         {"tumble turns odd units the other way", TitleAnimationPreset::WordTumble, 0, 1,
          [](const TitleUnitFrame& f) { EXPECT_EQ(f.rotation, -150); }},
         {"shear snaps in quarters", TitleAnimationPreset::ShearSnap, 0.3, 0,
@@ -212,15 +221,21 @@ TEST(TitleUnitFrames, PresetsStartFromTheirOwnStartState) {
              EXPECT_EQ(f.color, (vy::Color{0xFF / 255.0f, 0xC2 / 255.0f, 0x4B / 255.0f, 1}));
          }},
         {"confetti colour", TitleAnimationPreset::ConfettiToss, 0, 2,
-         [](const TitleUnitFrame& f) { EXPECT_EQ(f.color, (vy::Color{1, 0x6F / 255.0f, 0xA5 / 255.0f, 1})); }},
+         [](const TitleUnitFrame& f) {
+             EXPECT_EQ(f.color, (vy::Color{1, 0x6F / 255.0f, 0xA5 / 255.0f, 1}));
+         }},
         {"rainbow hue at unit 0", TitleAnimationPreset::RainbowMorph, 0, 0,
-         [](const TitleUnitFrame& f) { EXPECT_EQ(f.color, (vy::Color{1, 0.38f, 0.38f, 1})); }},
+         [](const TitleUnitFrame& f) {
+             EXPECT_EQ(f.color, (vy::Color{1, 0.38f, 0.38f, 1}));
+         }},
         {"neon dims on its low beat", TitleAnimationPreset::NeonPulse, 0.2, 0,
          [](const TitleUnitFrame& f) { EXPECT_NEAR(f.opacity, 0.7 * (1 - 0.8 * 0.66), 1e-12); }},
         {"neon is full on its high beat", TitleAnimationPreset::NeonPulse, 0.5, 0,
          [](const TitleUnitFrame& f) { EXPECT_EQ(f.opacity, 1); }},
         {"a layer preset only fades in", TitleAnimationPreset::Pop, 0, 0,
-         [](const TitleUnitFrame& f) { EXPECT_EQ(f, (TitleUnitFrame{0, 0, 1, 1, 0, 0, 0, 0, 0, {1, 1, 1, 1}})); }},
+         [](const TitleUnitFrame& f) {
+             EXPECT_EQ(f, (TitleUnitFrame{0, 0, 1, 1, 0, 0, 0, 0, 0, {1, 1, 1, 1}}));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -235,10 +250,11 @@ TEST(TitleUnitFrames, EasesShapeTheProgress) {
         double p, expected;
     };
     const Case cases[] = {
-        {0, 0.25, 0.25},   {1, 0.5, 0.875}, {2, 0, 0},  {2, 1, 1},         {3, 0.25, 0.0625},
+        {0, 0.25, 0.25},   {1, 0.5, 0.875}, {2, 0, 0},     {2, 1, 1}, {3, 0.25, 0.0625},
         {3, 0.75, 0.9375}, {3, 0.5, 0.5},   {9, 0.3, 0.3}, {1, 1, 1},
     };
-    for (const Case& c : cases) EXPECT_NEAR(EaseUnitProgress(c.ease, c.p), c.expected, 1e-12) << c.ease << " " << c.p;
+    for (const Case& c : cases)
+        EXPECT_NEAR(EaseUnitProgress(c.ease, c.p), c.expected, 1e-12) << c.ease << " " << c.p;
     EXPECT_GT(EaseUnitProgress(2, 0.8), 1) << "out back overshoots";
 }
 
