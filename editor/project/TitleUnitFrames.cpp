@@ -72,6 +72,12 @@ vy::Color CandyColor(std::size_t number) {
             static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
 }
 
+// Stretches one axis while squashing the other around the base scale.
+void Squash(TitleUnitFrame& f, double base, double wobble, double wide, double tall) {
+    f.scaleX = base * (1 + wide * wobble);
+    f.scaleY = base * (1 - tall * wobble);
+}
+
 wchar_t FoldWordChar(wchar_t ch) {
     const auto c = static_cast<std::uint32_t>(ch);
     std::uint32_t folded = c;
@@ -272,10 +278,7 @@ TitleUnitFrame PresetUnitFrame(TitleAnimationPreset preset, double p, std::size_
             break;
         }
         case TitleAnimationPreset::JellyMorph: {
-            const double w = c * std::sin(3.5 * pi * p);
-            const double l = 0.62 + 0.38 * d;
-            f.scaleX = l * (1 + 0.34 * w);
-            f.scaleY = l * (1 - 0.28 * w);
+            Squash(f, 0.62 + 0.38 * d, c * std::sin(3.5 * pi * p), 0.34, 0.28);
             break;
         }
         case TitleAnimationPreset::CuteHop:
@@ -289,10 +292,7 @@ TitleUnitFrame PresetUnitFrame(TitleAnimationPreset preset, double p, std::size_
         case TitleAnimationPreset::RainbowMorph: {
             f.colorMix = c;
             f.color = HueWheel(Frac(0.11 * i + 0.55 * p), 0.38);
-            const double w = c * std::sin(2 * pi * p);
-            const double l = 0.7 + 0.3 * d;
-            f.scaleX = l * (1 + 0.18 * w);
-            f.scaleY = l * (1 - 0.12 * w);
+            Squash(f, 0.7 + 0.3 * d, c * std::sin(2 * pi * p), 0.18, 0.12);
             break;
         }
         case TitleAnimationPreset::CandyPop:
