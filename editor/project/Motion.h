@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,23 @@ struct SpatialPositionKey {
     double outTangentY = 0;
     double inTangentX = 0;
     double inTangentY = 0;
+};
+
+// The position keys around a time, of positionX and positionY together.
+struct PositionKeyNeighbors {
+    bool atKey = false;
+    std::optional<std::int64_t> previous;  // the last key time before
+    std::optional<std::int64_t> next;      // the first key time after
+};
+
+// Handles in effect at a key, in frame pixels relative to its point.
+struct SpatialTangents {
+    bool hasIn = false;
+    double inX = 0;
+    double inY = 0;
+    bool hasOut = false;
+    double outX = 0;
+    double outY = 0;
 };
 
 // Texture transform of a clip's picture.
@@ -109,6 +127,17 @@ struct Motion {
     // Placement keys or a spatial path; the UV curves do not count.
     bool IsAnimated() const;
 
+    const SpatialPositionKey* SpatialKeyAt(std::int64_t time) const;
+    // Nothing away from a position key or without a spatial key there.
+    SpatialTangents SpatialTangentsAt(std::int64_t time) const;
+    // The keyed curves decide how far along a segment the clip is; spatial handles bend the segment.
+    std::pair<double, double> EvaluatePosition(std::int64_t time) const;
+    // True when the motion changed. Turning a key bezier gives its neighbours facing handles; turning it
+    // linear again removes neighbour keys that hold nothing else.
+    bool SetPositionSpatialInterpolation(std::int64_t time, SpatialInterpolation mode);
+    // Sets the in or the out handle of a key; without split a continuous key keeps its handles opposite.
+    bool SetPositionSpatialTangent(std::int64_t time, bool inSide, double x, double y, bool split);
+
     // Distinct key times of positionX and positionY together, ascending.
     std::vector<std::int64_t> PositionKeyTimes() const;
     // Spatial keys follow a clip edit that moves or rescales its keyframes; keys meeting at one time
@@ -118,6 +147,10 @@ struct Motion {
     // After position keys were edited: a moved key takes its spatial key along, a removed one loses it.
     void ReconcilePositionSpatialKeys(std::span<const std::int64_t> previousKeyTimes);
 };
+
+PositionKeyNeighbors FindPositionKeyNeighbors(const Motion& motion, std::int64_t time);
+// Handles along the line through the neighbouring points, a third of the way to each.
+SpatialTangents AutoTangentsAt(const Motion& motion, std::int64_t time);
 
 // An enabled texture transform always stretches the picture over the frame.
 ScaleMode EffectiveScaleMode(const Motion& motion);
