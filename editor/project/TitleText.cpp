@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "editor/project/Saturating.h"
+
 namespace kvr::project {
 
 bool UnitMotion::Animates() const {
@@ -41,8 +43,9 @@ bool TitleUnitProgramBox::operator==(const TitleUnitProgramBox& other) const {
 TitleUnitInterval ResolveTitleAnimationWindow(const TitleAnimation& animation, std::int64_t clipDuration) {
     const std::int64_t begin = animation.begin;
     if (animation.end > begin) return {begin, animation.end};
-    if (animation.entranceDuration >= 1) return {begin, begin + animation.entranceDuration};
-    return {begin, std::max(clipDuration, begin + 1)};
+    if (animation.entranceDuration >= 1)
+        return {begin, detail::SaturatingAdd(begin, animation.entranceDuration)};
+    return {begin, std::max(clipDuration, detail::SaturatingAdd(begin, 1))};
 }
 
 }  // namespace kvr::project
