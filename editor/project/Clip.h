@@ -57,6 +57,8 @@ enum class BlendMode : std::uint32_t {
 
 // The name a blend mode is stored and shown under; values outside the enumeration read "Normal".
 const char* BlendModeName(BlendMode mode);
+// Whole, case-sensitive names; anything else gives Normal.
+BlendMode BlendModeFromName(std::wstring_view name);
 
 struct GraphicParameterOverride {
     std::string parameterId;  // a user parameter of the definition
@@ -195,6 +197,10 @@ struct Clip {
     // Scales every keyframe from the previous duration to the current one; change the duration first.
     void RetimeAnimation(std::int64_t previousDuration);
 };
+
+// Places and crops the clip's picture as a capture or import framing asks, for those frame and source sizes.
+void ApplySourceFraming(Clip& clip, const vy::SourceFraming& framing, double frameWidth, double frameHeight,
+                        double sourceWidth, double sourceHeight);
 
 // The timeline time whose picture is shown at time, after step-rate and frame-hold effects.
 std::int64_t ClipPictureTime(const Clip& clip, std::int64_t time, const vy::Rational& frameRate);

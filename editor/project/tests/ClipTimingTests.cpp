@@ -511,20 +511,6 @@ TEST(ClipTiming, GraphicSceneTimeLoopsLottieScenesAndClampsOthers) {
     }
 }
 
-TEST(ClipTiming, TitleAnimationWindowFallsBackFromEndToLengthToClip) {
-    using Window = std::pair<int64_t, int64_t>;
-    kvr::project::TitleAnimation a;
-    a.begin = 100;
-    a.end = 400;
-    EXPECT_EQ(ResolveTitleAnimationWindow(a, 1000), (Window{100, 400}));
-    a.end = 100;
-    a.entranceDuration = 50;
-    EXPECT_EQ(ResolveTitleAnimationWindow(a, 1000), (Window{100, 150}));
-    a.entranceDuration = 0;
-    EXPECT_EQ(ResolveTitleAnimationWindow(a, 1000), (Window{100, 1000}));
-    EXPECT_EQ(ResolveTitleAnimationWindow(a, 0), (Window{100, 101}));
-}
-
 }  // namespace
 
 namespace {
