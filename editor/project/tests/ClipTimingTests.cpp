@@ -137,58 +137,58 @@ TEST(ClipTiming, SourceRangesMapToTimelineSpansHandlesAndSplits) {
     EXPECT_EQ(c.TimelineOffsetForSource(3), 3);
 }
 
-TEST(ClipTiming, DurationsRoundUpToWholeFramesExceptForSound) {
-    struct Case {
-        const char* label;
-        ClipKind kind;
-        vy::Rational rate;
-        vy::Rational frameRate;
-        int64_t span;
-        int64_t expected;
-    };
-    const Case cases[] = {
-        {"one tick at 30 fps is one frame", ClipKind::Video, {1, 1}, {30, 1}, 1, 8'467'200'000},
-        {"one tick of sound is one tick", ClipKind::Audio, {1, 1}, {30, 1}, 1, 1},
-        {"one and a half frames become two", ClipKind::Video, {1, 1}, k25, F + F / 2, 2 * F},
-        {"one tick at 30000/1001", ClipKind::Video, {1, 1}, kNtsc, 1, N},
-        {"three frames at 30000/1001 without drift", ClipKind::Video, {1, 1}, kNtsc, 3 * N, 25'427'001'600},
-        {"half speed doubles", ClipKind::Video, {1, 2}, k25, F, 2 * F},
-        {"no frame rate gives the exact ticks", ClipKind::Video, {1, 1}, {0, 0}, F + 1, F + 1},
-        {"an empty span", ClipKind::Video, {1, 1}, k25, 0, 0},
-    };
-    for (const Case& c : cases) {
+// A clip of a kind at a rate, one input at a sequence frame rate, and the answer.
+struct SpanCase {
+    const char* label;
+    ClipKind kind;
+    vy::Rational rate;
+    vy::Rational frameRate;
+    int64_t input;
+    int64_t expected;
+};
+
+void ExpectSpans(std::initializer_list<SpanCase> cases,
+                 int64_t (Clip::*answer)(int64_t, const vy::Rational&) const) {
+    for (const SpanCase& c : cases) {
         SCOPED_TRACE(c.label);
         Clip clip;
         clip.kind = c.kind;
         clip.rate = c.rate;
-        EXPECT_EQ(clip.DurationForSourceSpan(c.span, c.frameRate), c.expected);
+        EXPECT_EQ((clip.*answer)(c.input, c.frameRate), c.expected);
     }
 }
 
+TEST(ClipTiming, DurationsRoundUpToWholeFramesExceptForSound) {
+    ExpectSpans(
+        {
+            {"one tick at 30 fps is one frame", ClipKind::Video, {1, 1}, {30, 1}, 1, 8'467'200'000},
+            {"one tick of sound is one tick", ClipKind::Audio, {1, 1}, {30, 1}, 1, 1},
+            {"one and a half frames become two", ClipKind::Video, {1, 1}, k25, F + F / 2, 2 * F},
+            {"one tick at 30000/1001", ClipKind::Video, {1, 1}, kNtsc, 1, N},
+            {"three frames at 30000/1001 without drift",
+             ClipKind::Video,
+             {1, 1},
+             kNtsc,
+             3 * N,
+             25'427'001'600},
+            {"half speed doubles", ClipKind::Video, {1, 2}, k25, F, 2 * F},
+            {"no frame rate gives the exact ticks", ClipKind::Video, {1, 1}, {0, 0}, F + 1, F + 1},
+            {"an empty span", ClipKind::Video, {1, 1}, k25, 0, 0},
+        },
+        &Clip::DurationForSourceSpan);
+}
+
 TEST(ClipTiming, SourceSpanForDurationIsExactOrZero) {
-    struct Case {
-        const char* label;
-        ClipKind kind;
-        vy::Rational rate;
-        vy::Rational frameRate;
-        int64_t duration;
-        int64_t expected;
-    };
-    const Case cases[] = {
-        {"whole frames at 25", ClipKind::Video, {1, 1}, k25, 3 * F, 3 * F},
-        {"whole frames at 30000/1001, double speed", ClipKind::Video, {2, 1}, kNtsc, 2 * N, 4 * N},
-        {"not a whole number of frames", ClipKind::Video, {1, 1}, k25, 2 * F + 1, 0},
-        {"sound at 2/3 speed searches below the estimate", ClipKind::Audio, {2, 3}, k25, 3, 2},
-        {"no span of sound at 2/3 lasts 4 ticks", ClipKind::Audio, {2, 3}, k25, 4, 0},
-        {"nothing for a zero duration", ClipKind::Video, {1, 1}, k25, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        Clip clip;
-        clip.kind = c.kind;
-        clip.rate = c.rate;
-        EXPECT_EQ(clip.SourceSpanForDuration(c.duration, c.frameRate), c.expected);
-    }
+    ExpectSpans(
+        {
+            {"whole frames at 25", ClipKind::Video, {1, 1}, k25, 3 * F, 3 * F},
+            {"whole frames at 30000/1001, double speed", ClipKind::Video, {2, 1}, kNtsc, 2 * N, 4 * N},
+            {"not a whole number of frames", ClipKind::Video, {1, 1}, k25, 2 * F + 1, 0},
+            {"sound at 2/3 speed searches below the estimate", ClipKind::Audio, {2, 3}, k25, 3, 2},
+            {"no span of sound at 2/3 lasts 4 ticks", ClipKind::Audio, {2, 3}, k25, 4, 0},
+            {"nothing for a zero duration", ClipKind::Video, {1, 1}, k25, 0, 0},
+        },
+        &Clip::SourceSpanForDuration);
 }
 
 TEST(ClipTiming, FittingMovesTheSourceBoundAtTheEdgeOrFallsBack) {
