@@ -94,6 +94,28 @@ TEST(ClipTiming, SourceTicksFollowRateReverseFreezeAndAnimatedCycles) {
              return c;
          },
          1 * F, 3 * F - 1},
+        {"reversed at 30000/1001",
+         [] {
+             Clip c;
+             c.timelineDuration = 10 * N;
+             c.sourceOut = 10 * N;
+             c.reverse = true;
+             return c;
+         },
+         3 * N, 7 * N - 1},
+        {"an NTSC ping-pong image holds its first picture after two plays",
+         [] {
+             Clip c;
+             c.timelineDuration = 30 * N;
+             c.sourceIn = 2 * N;
+             c.sourceOut = 32 * N;
+             c.cycleStart = 2 * N;
+             c.cycleDuration = 5 * N;
+             c.pingPong = true;
+             c.playCount = 2;
+             return c;
+         },
+         11 * N, 2 * N},
         {"a huge play count saturates",
          [] {
              Clip c = Animated(false, std::numeric_limits<int32_t>::max());
@@ -202,6 +224,7 @@ TEST(ClipTiming, FittingMovesTheSourceBoundAtTheEdgeOrFallsBack) {
         int64_t in;
         int64_t out;
         int64_t timelineDuration;
+        vy::Rational frameRate = k25;
     };
     const Case cases[] = {
         {"tail keeps the in point", false, 0, Clip::Edge::Tail, 4 * F, true, 5 * F, 9 * F, 4 * F},
@@ -214,6 +237,8 @@ TEST(ClipTiming, FittingMovesTheSourceBoundAtTheEdgeOrFallsBack) {
          25 * F, 4 * F},
         {"no exact span falls back to the largest that fits", false, 0, Clip::Edge::Tail, 2 * F + 1, true,
          5 * F, 7 * F, 2 * F},
+        {"at 30000/1001 a partial frame falls back to whole frames", false, 0, Clip::Edge::Tail, 2 * N + 1,
+         true, 5 * F, 5 * F + 2 * N, 2 * N, kNtsc},
         {"an in point before 0 is refused", false, 0, Clip::Edge::Head, 30 * F, false, 5 * F, 25 * F, 20 * F},
         {"a zero duration is refused", false, 0, Clip::Edge::Tail, 0, false, 5 * F, 25 * F, 20 * F},
     };
@@ -222,7 +247,7 @@ TEST(ClipTiming, FittingMovesTheSourceBoundAtTheEdgeOrFallsBack) {
         Clip clip = Plain();
         clip.reverse = c.reverse;
         clip.cycleDuration = c.cycle;
-        EXPECT_EQ(clip.FitSourceToDuration(c.duration, c.edge, k25), c.ok);
+        EXPECT_EQ(clip.FitSourceToDuration(c.duration, c.edge, c.frameRate), c.ok);
         EXPECT_EQ(clip.sourceIn, c.in);
         EXPECT_EQ(clip.sourceOut, c.out);
         EXPECT_EQ(clip.timelineDuration, c.timelineDuration);
