@@ -397,6 +397,13 @@ Clip MakeTailPiece(const Clip& whole, std::int64_t offset, std::uint64_t id, con
     return tail;
 }
 
+void RestoreFades(Clip& clip, const Clip& from) {
+    clip.fadeIn = from.fadeIn;
+    clip.fadeInOffset = from.fadeInOffset;
+    clip.fadeOut = from.fadeOut;
+    clip.fadeOutBeyond = from.fadeOutBeyond;
+}
+
 // One frame at the rate, or 0 without a usable rate.
 std::int64_t FrameTicks(const vy::Rational& frameRate) {
     if (frameRate.num == 0 || frameRate.den == 0) return 0;
@@ -598,6 +605,9 @@ bool Track::TrimHead(std::uint64_t id, std::int64_t newStart, const vy::Rational
 
     Clip trimmed = current;
     if (!trimmed.FitSourceToDuration(end - newStart, Clip::Edge::Head, frameRate)) return false;
+    // The fit clamps the fades against the untrimmed offsets, which would cut a fade-in that the trim
+    // only moves; the fades are clamped once the offsets follow the trim.
+    RestoreFades(trimmed, current);
     const std::int64_t actualStart = end - trimmed.timelineDuration;
     if (actualStart < 0) return false;
     const std::int64_t delta = actualStart - current.timelineStart;
@@ -627,6 +637,7 @@ bool Track::TrimTail(std::uint64_t id, std::int64_t newEnd, const vy::Rational& 
     Clip trimmed = current;
     if (!trimmed.FitSourceToDuration(newEnd - current.timelineStart, Clip::Edge::Tail, frameRate))
         return false;
+    RestoreFades(trimmed, current);
     const std::int64_t shortened = current.timelineDuration - trimmed.timelineDuration;
     if (shortened >= 1 && trimmed.fadeOutBeyond >= 1) {
         trimmed.fadeOutBeyond = SaturatingAdd(trimmed.fadeOutBeyond, shortened);
