@@ -79,23 +79,17 @@ void BM_DeepCopyProject(benchmark::State& state) {
     }
 }
 
-template <void (*Edit)(Project&, const Clip&)>
+Project ShareCopy(const Project& original) {
+    return original;
+}
+
+// One edit on a copy made by Copy: the handle copy of copy-on-write, or a deep copy.
+template <void (*Edit)(Project&, const Clip&), Project (*Copy)(const Project&)>
 void BM_EditCopy(benchmark::State& state) {
     const Project& original = Synthetic(static_cast<std::size_t>(state.range(0)));
     const Clip clip = PlacedClip(original, original.data().idCounter + 10);
     for (auto _ : state) {
-        Project copy = original;
-        Edit(copy, clip);
-        benchmark::DoNotOptimize(copy);
-    }
-}
-
-template <void (*Edit)(Project&, const Clip&)>
-void BM_EditDeepCopy(benchmark::State& state) {
-    const Project& original = Synthetic(static_cast<std::size_t>(state.range(0)));
-    const Clip clip = PlacedClip(original, original.data().idCounter + 10);
-    for (auto _ : state) {
-        Project copy = kvr::bench::DeepCopy(original);
+        Project copy = Copy(original);
         Edit(copy, clip);
         benchmark::DoNotOptimize(copy);
     }
@@ -134,22 +128,22 @@ void BM_Snap(benchmark::State& state) {
 
 BENCHMARK(BM_CopyProject)->Arg(10'000)->Arg(60'000);
 BENCHMARK(BM_DeepCopyProject)->Arg(10'000)->Arg(60'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditCopy<OverwriteOneClip>)
+BENCHMARK(BM_EditCopy<OverwriteOneClip, ShareCopy>)
     ->Name("BM_OverwriteOneClipOnACopy")
     ->Arg(10'000)
     ->Arg(60'000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditDeepCopy<OverwriteOneClip>)
+BENCHMARK(BM_EditCopy<OverwriteOneClip, kvr::bench::DeepCopy>)
     ->Name("BM_OverwriteOneClipOnADeepCopy")
     ->Arg(10'000)
     ->Arg(60'000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditCopy<InsertOneClip>)
+BENCHMARK(BM_EditCopy<InsertOneClip, ShareCopy>)
     ->Name("BM_InsertOneClipOnACopy")
     ->Arg(10'000)
     ->Arg(60'000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditDeepCopy<InsertOneClip>)
+BENCHMARK(BM_EditCopy<InsertOneClip, kvr::bench::DeepCopy>)
     ->Name("BM_InsertOneClipOnADeepCopy")
     ->Arg(10'000)
     ->Arg(60'000)

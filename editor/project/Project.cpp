@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "editor/project/CopyOnWrite.h"
 #include "framework/base/Text.h"
 
 namespace kvr::project {
 
 namespace {
 
-template <typename T>
-void MakeUnique(std::shared_ptr<T>& block) {
-    if (!block) {
-        block = std::make_shared<T>();
-    } else if (block.use_count() != 1) {
-        block = std::make_shared<T>(*block);
-    }
-}
+using detail::MakeUnique;
 
 }  // namespace
 

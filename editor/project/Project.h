@@ -184,6 +184,9 @@ private:
     // The bin's position, or the root's (0) when no bin has the id; kNoIndex without bins.
     std::size_t BinIndexOrRoot(std::uint64_t id) const;
     std::size_t BinIndex(std::uint64_t id) const;
+    // Takes a media item or sequence out of every bin and files it in the target; false when it is
+    // there already or no bin has the id.
+    bool FileItemInBin(std::uint64_t id, std::vector<std::uint64_t> Bin::*list, std::uint64_t binId);
     // Runs an edit on a copy of one bin and keeps the copy only when the edit answers true.
     template <typename Edit>
     bool EditBin(std::uint64_t binId, Edit&& edit);

@@ -4,11 +4,14 @@
 #include <limits>
 #include <utility>
 
+#include "editor/project/CopyOnWrite.h"
 #include "editor/project/Saturating.h"
 
 namespace kvr::project {
 
 namespace {
+
+using detail::MakeUnique;
 
 using detail::SaturatingAdd;
 using detail::SaturatingSub;
@@ -22,15 +25,6 @@ std::int64_t EndOf(const Clip& clip) {
 std::uint64_t Distance(std::int64_t a, std::int64_t b) {
     return a >= b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
                   : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
-}
-
-template <typename T>
-void MakeUnique(std::shared_ptr<T>& block) {
-    if (!block) {
-        block = std::make_shared<T>();
-    } else if (block.use_count() != 1) {
-        block = std::make_shared<T>(*block);
-    }
 }
 
 // What each side of a cut must at least last for a transition of that alignment; none for an
