@@ -64,7 +64,8 @@ void Project::EnsureUniqueMedia() {
     EnsureUnique();
     // A media change must not leave a font list computed for the old media behind.
     std::shared_ptr<FontFilesCache>& cache = data_->fontFilesCache;
-    if (!cache || cache.use_count() != 1 || cache->slot.load()) cache = std::make_shared<FontFilesCache>();
+    if (!cache || cache.use_count() != 1 || std::atomic_load(&cache->slot))
+        cache = std::make_shared<FontFilesCache>();
     MakeUnique(data_->media);
 }
 
@@ -329,8 +330,8 @@ CaptionStyle* Project::FindCaptionStyle(std::uint64_t id) {
 }
 
 std::shared_ptr<const Project::FontFiles> Project::FontFilesSnapshot() const {
-    std::atomic<std::shared_ptr<const FontFiles>>& slot = data_->fontFilesCache->slot;
-    std::shared_ptr<const FontFiles> published = slot.load();
+    std::shared_ptr<const FontFiles>* slot = &data_->fontFilesCache->slot;
+    std::shared_ptr<const FontFiles> published = std::atomic_load(slot);
     if (published) return published;
     auto files = std::make_shared<FontFiles>();
     for (const std::shared_ptr<MediaItem>& item : *data_->media) {
@@ -339,7 +340,7 @@ std::shared_ptr<const Project::FontFiles> Project::FontFilesSnapshot() const {
     }
     std::shared_ptr<const FontFiles> built = std::move(files);
     // The first snapshot published wins; a caller that lost the race returns the winner's.
-    if (slot.compare_exchange_strong(published, built)) return built;
+    if (std::atomic_compare_exchange_strong(slot, &published, built)) return built;
     return published;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -31,9 +30,11 @@ public:
     using FontFiles = std::vector<std::filesystem::path>;
 
     // Copies of a document share this slot and read it from several threads, so it is only ever
-    // loaded and compare-exchanged atomically; empty = not computed.
+    // loaded and compare-exchanged with the atomic shared-pointer functions; empty = not computed.
+    // (Those functions lock through a pool that ThreadSanitizer sees, unlike the lock bit inside this
+    // library's std::atomic<std::shared_ptr>.)
     struct FontFilesCache {
-        std::atomic<std::shared_ptr<const FontFiles>> slot;
+        std::shared_ptr<const FontFiles> slot;
     };
 
     struct Data {
