@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "editor/project/CopyOnWrite.h"
 #include "framework/base/Text.h"
 
 namespace kvr::project {
 
 namespace {
 
-template <typename T>
-void MakeUnique(std::shared_ptr<T>& block) {
-    if (!block) {
-        block = std::make_shared<T>();
-    } else if (block.use_count() != 1) {
-        block = std::make_shared<T>(*block);
-    }
-}
+using detail::MakeUnique;
 
 }  // namespace
 
@@ -70,7 +64,8 @@ void Project::EnsureUniqueMedia() {
     EnsureUnique();
     // A media change must not leave a font list computed for the old media behind.
     std::shared_ptr<FontFilesCache>& cache = data_->fontFilesCache;
-    if (!cache || cache.use_count() != 1 || cache->slot.load()) cache = std::make_shared<FontFilesCache>();
+    if (!cache || cache.use_count() != 1 || std::atomic_load(&cache->slot))
+        cache = std::make_shared<FontFilesCache>();
     MakeUnique(data_->media);
 }
 
@@ -335,8 +330,8 @@ CaptionStyle* Project::FindCaptionStyle(std::uint64_t id) {
 }
 
 std::shared_ptr<const Project::FontFiles> Project::FontFilesSnapshot() const {
-    std::atomic<std::shared_ptr<const FontFiles>>& slot = data_->fontFilesCache->slot;
-    std::shared_ptr<const FontFiles> published = slot.load();
+    std::shared_ptr<const FontFiles>* slot = &data_->fontFilesCache->slot;
+    std::shared_ptr<const FontFiles> published = std::atomic_load(slot);
     if (published) return published;
     auto files = std::make_shared<FontFiles>();
     for (const std::shared_ptr<MediaItem>& item : *data_->media) {
@@ -345,7 +340,7 @@ std::shared_ptr<const Project::FontFiles> Project::FontFilesSnapshot() const {
     }
     std::shared_ptr<const FontFiles> built = std::move(files);
     // The first snapshot published wins; a caller that lost the race returns the winner's.
-    if (slot.compare_exchange_strong(published, built)) return built;
+    if (std::atomic_compare_exchange_strong(slot, &published, built)) return built;
     return published;
 }
 

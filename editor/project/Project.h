@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -31,9 +30,11 @@ public:
     using FontFiles = std::vector<std::filesystem::path>;
 
     // Copies of a document share this slot and read it from several threads, so it is only ever
-    // loaded and compare-exchanged atomically; empty = not computed.
+    // loaded and compare-exchanged with the atomic shared-pointer functions; empty = not computed.
+    // (Those functions lock through a pool that ThreadSanitizer sees, unlike the lock bit inside this
+    // library's std::atomic<std::shared_ptr>.)
     struct FontFilesCache {
-        std::atomic<std::shared_ptr<const FontFiles>> slot;
+        std::shared_ptr<const FontFiles> slot;
     };
 
     struct Data {
@@ -184,6 +185,9 @@ private:
     // The bin's position, or the root's (0) when no bin has the id; kNoIndex without bins.
     std::size_t BinIndexOrRoot(std::uint64_t id) const;
     std::size_t BinIndex(std::uint64_t id) const;
+    // Takes a media item or sequence out of every bin and files it in the target; false when it is
+    // there already or no bin has the id.
+    bool FileItemInBin(std::uint64_t id, std::vector<std::uint64_t> Bin::*list, std::uint64_t binId);
     // Runs an edit on a copy of one bin and keeps the copy only when the edit answers true.
     template <typename Edit>
     bool EditBin(std::uint64_t binId, Edit&& edit);

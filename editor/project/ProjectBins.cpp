@@ -124,36 +124,29 @@ bool Project::RenameBin(std::uint64_t id, std::wstring name) {
     });
 }
 
-bool Project::MoveMediaToBin(std::uint64_t mediaId, std::uint64_t binId) {
+bool Project::FileItemInBin(std::uint64_t id, std::vector<std::uint64_t> Bin::*list, std::uint64_t binId) {
     const std::size_t target = BinIndex(binId);
-    if (!std::as_const(*this).FindMedia(mediaId) || target == kNoIndex) return false;
-    const std::vector<std::uint64_t>& listed = (*data_->bins)[target].mediaIds;
-    if (std::find(listed.begin(), listed.end(), mediaId) != listed.end()) return false;
+    if (target == kNoIndex) return false;
+    const std::vector<std::uint64_t>& listed = (*data_->bins)[target].*list;
+    if (std::find(listed.begin(), listed.end(), id) != listed.end()) return false;
     EnsureUniqueBins();
     for (Bin& bin : *data_->bins) {
-        std::erase(bin.mediaIds, mediaId);
-        RemoveFromIconOrder(bin, mediaId);
-        RemoveFromFreeform(bin, mediaId);
+        std::erase(bin.*list, id);
+        RemoveFromIconOrder(bin, id);
+        RemoveFromFreeform(bin, id);
     }
-    FileInBin((*data_->bins)[target], &Bin::mediaIds, mediaId);
+    FileInBin((*data_->bins)[target], list, id);
     data_->modified = true;
     return true;
 }
 
+bool Project::MoveMediaToBin(std::uint64_t mediaId, std::uint64_t binId) {
+    return std::as_const(*this).FindMedia(mediaId) && FileItemInBin(mediaId, &Bin::mediaIds, binId);
+}
+
 bool Project::MoveSequenceToBin(std::uint64_t sequenceId, std::uint64_t binId) {
-    const std::size_t target = BinIndex(binId);
-    if (!std::as_const(*this).FindSequence(sequenceId) || target == kNoIndex) return false;
-    const std::vector<std::uint64_t>& listed = (*data_->bins)[target].sequenceIds;
-    if (std::find(listed.begin(), listed.end(), sequenceId) != listed.end()) return false;
-    EnsureUniqueBins();
-    for (Bin& bin : *data_->bins) {
-        std::erase(bin.sequenceIds, sequenceId);
-        RemoveFromIconOrder(bin, sequenceId);
-        RemoveFromFreeform(bin, sequenceId);
-    }
-    FileInBin((*data_->bins)[target], &Bin::sequenceIds, sequenceId);
-    data_->modified = true;
-    return true;
+    return std::as_const(*this).FindSequence(sequenceId) &&
+           FileItemInBin(sequenceId, &Bin::sequenceIds, binId);
 }
 
 bool Project::MoveBinToBin(std::uint64_t binId, std::uint64_t targetId) {

@@ -6,11 +6,14 @@
 #include <unordered_set>
 #include <utility>
 
+#include "editor/project/CopyOnWrite.h"
 #include "editor/project/Saturating.h"
 
 namespace kvr::project {
 
 namespace {
+
+using detail::MakeUnique;
 
 std::uint64_t RepairActiveTrack(const std::vector<Track>& tracks, std::uint64_t active) {
     const auto usable = [](const Track& track) { return track && !track->locked; };
@@ -24,15 +27,6 @@ std::uint64_t RepairActiveTrack(const std::vector<Track>& tracks, std::uint64_t 
         if (usable(track)) return track->id;
     }
     return 0;
-}
-
-template <typename T>
-void MakeUnique(std::shared_ptr<T>& block) {
-    if (!block) {
-        block = std::make_shared<T>();
-    } else if (block.use_count() != 1) {
-        block = std::make_shared<T>(*block);
-    }
 }
 
 bool SameRatio(const vy::Rational& a, const vy::Rational& b) {

@@ -4,11 +4,14 @@
 #include <limits>
 #include <utility>
 
+#include "editor/project/CopyOnWrite.h"
 #include "editor/project/Saturating.h"
 
 namespace kvr::project {
 
 namespace {
+
+using detail::MakeUnique;
 
 using detail::SaturatingAdd;
 using detail::SaturatingSub;
@@ -22,15 +25,6 @@ std::int64_t EndOf(const Clip& clip) {
 std::uint64_t Distance(std::int64_t a, std::int64_t b) {
     return a >= b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
                   : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
-}
-
-template <typename T>
-void MakeUnique(std::shared_ptr<T>& block) {
-    if (!block) {
-        block = std::make_shared<T>();
-    } else if (block.use_count() != 1) {
-        block = std::make_shared<T>(*block);
-    }
 }
 
 // What each side of a cut must at least last for a transition of that alignment; none for an
@@ -397,6 +391,13 @@ Clip MakeTailPiece(const Clip& whole, std::int64_t offset, std::uint64_t id, con
     return tail;
 }
 
+void RestoreFades(Clip& clip, const Clip& from) {
+    clip.fadeIn = from.fadeIn;
+    clip.fadeInOffset = from.fadeInOffset;
+    clip.fadeOut = from.fadeOut;
+    clip.fadeOutBeyond = from.fadeOutBeyond;
+}
+
 // One frame at the rate, or 0 without a usable rate.
 std::int64_t FrameTicks(const vy::Rational& frameRate) {
     if (frameRate.num == 0 || frameRate.den == 0) return 0;
@@ -598,6 +599,9 @@ bool Track::TrimHead(std::uint64_t id, std::int64_t newStart, const vy::Rational
 
     Clip trimmed = current;
     if (!trimmed.FitSourceToDuration(end - newStart, Clip::Edge::Head, frameRate)) return false;
+    // The fit clamps the fades against the untrimmed offsets, which would cut a fade-in that the trim
+    // only moves; the fades are clamped once the offsets follow the trim.
+    RestoreFades(trimmed, current);
     const std::int64_t actualStart = end - trimmed.timelineDuration;
     if (actualStart < 0) return false;
     const std::int64_t delta = actualStart - current.timelineStart;
@@ -627,6 +631,7 @@ bool Track::TrimTail(std::uint64_t id, std::int64_t newEnd, const vy::Rational& 
     Clip trimmed = current;
     if (!trimmed.FitSourceToDuration(newEnd - current.timelineStart, Clip::Edge::Tail, frameRate))
         return false;
+    RestoreFades(trimmed, current);
     const std::int64_t shortened = current.timelineDuration - trimmed.timelineDuration;
     if (shortened >= 1 && trimmed.fadeOutBeyond >= 1) {
         trimmed.fadeOutBeyond = SaturatingAdd(trimmed.fadeOutBeyond, shortened);
