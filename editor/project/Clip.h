@@ -228,7 +228,7 @@ struct Transition {
     std::uint64_t incomingClipId = 0;
     std::vector<EffectParam> params;  // in the order of the type's or the package's definition
     std::string package;              // smart-transition package id
-    std::uint32_t packageVersion = 0;
+    std::int32_t packageVersion = 0;
     std::uint64_t packageSeed = 0;
     std::string soundId;
     std::uint64_t soundMediaId = 0;

@@ -153,7 +153,7 @@ TEST(TransitionFactories, MakeTransitionGivesTheTypesDefaultsAndNothingElse) {
     EXPECT_EQ(glide.duration, 0);
     EXPECT_EQ(glide.alignment, TransitionAlignment::Centered);
     EXPECT_TRUE(glide.package.empty());
-    EXPECT_EQ(glide.packageVersion, 0u);
+    EXPECT_EQ(glide.packageVersion, 0);
     EXPECT_EQ(glide.packageSeed, 0u);
     EXPECT_TRUE(MakeTransition(static_cast<TransitionType>(58), 1).params.empty());
 }
@@ -177,7 +177,7 @@ TEST(TransitionFactories, MakeSmartTransitionCopiesThePackageAndSeedsIt) {
         EXPECT_EQ(smart.cutPoint, 5000);
         EXPECT_EQ(smart.duration, c.duration);
         EXPECT_EQ(smart.package, c.package);
-        EXPECT_EQ(smart.packageVersion, 1u);
+        EXPECT_EQ(smart.packageVersion, 1);
         EXPECT_EQ(smart.packageSeed, kvr::project::MakeSmartTransitionSeed(c.package, 9, 5000));
         EXPECT_EQ(smart.params, package->params);
         EXPECT_EQ(smart.freezePhase, 0.5);
