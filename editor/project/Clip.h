@@ -63,12 +63,16 @@ BlendMode BlendModeFromName(std::wstring_view name);
 struct GraphicParameterOverride {
     std::string parameterId;  // a user parameter of the definition
     GraphicParameterValue value;
+
+    bool operator==(const GraphicParameterOverride&) const = default;
 };
 
 struct GraphicInstance {
     std::uint64_t definitionId = 0;
     std::vector<GraphicParameterOverride> overrides;  // in the order the user set them
-    std::int64_t syncOffset = 0;                      // shift of the graphic's own timeline against the clip
+    std::int64_t syncOffset = 0;  // shift of the graphic's own timeline against the clip; within 24 hours
+
+    bool operator==(const GraphicInstance&) const = default;
 };
 
 struct BackdropInstance {

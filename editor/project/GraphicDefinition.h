@@ -30,6 +30,14 @@ enum class GraphicFitAnchor : std::uint32_t {
 };
 enum class GraphicGuideOrientation : std::uint32_t { Horizontal = 0, Vertical = 1 };
 
+// Stored tokens; an unknown value gives "" and an unknown token false.
+const char* GraphicToken(GraphicFitMode value);
+const char* GraphicToken(GraphicFitAnchor value);
+const char* GraphicToken(GraphicGuideOrientation value);
+bool ReadGraphicToken(std::string_view token, GraphicFitMode* out);
+bool ReadGraphicToken(std::string_view token, GraphicFitAnchor* out);
+bool ReadGraphicToken(std::string_view token, GraphicGuideOrientation* out);
+
 struct GraphicFontAsset {
     std::string id;
     std::wstring family;
@@ -39,6 +47,8 @@ struct GraphicFontAsset {
     std::string copyright;
     std::string sourceUrl;
     std::vector<std::string> supportedScripts;
+
+    bool operator==(const GraphicFontAsset&) const = default;
 };
 
 struct GraphicSoundCue {
@@ -48,6 +58,8 @@ struct GraphicSoundCue {
     std::string parameterId;     // a parameter that chooses the sound, or empty
     std::int64_t eventTime = 0;  // ticks from the graphic's start
     double gainDb = 0;
+
+    bool operator==(const GraphicSoundCue&) const = default;
 };
 
 // A user parameter that a clip may override.
@@ -62,6 +74,8 @@ struct GraphicParameterDefinition {
     bool keyframable = false;
     std::vector<std::wstring> choices;
     std::wstring detail;
+
+    bool operator==(const GraphicParameterDefinition&) const = default;
 };
 
 // A number drives the property as value x scale + offset.
@@ -71,11 +85,15 @@ struct GraphicParameterBinding {
     std::string property;
     double scale = 1;
     double offset = 0;
+
+    bool operator==(const GraphicParameterBinding&) const = default;
 };
 
 struct GraphicLabel {
     std::wstring name;
     std::int64_t time = 0;
+
+    bool operator==(const GraphicLabel&) const = default;
 };
 
 struct GraphicLayerAuthoring {
@@ -171,13 +189,57 @@ struct GraphicDefinition {
     vy::Color stageColor{1, 1, 1, 1};
     std::vector<GraphicLabel> labels;  // named times
     GraphicAuthoring authoring;
+
+    bool operator==(const GraphicDefinition&) const = default;
 };
 
-// The definition's parameter with that key, or null.
+// One media slot of a clip, for the frame planner, the inspector and automation.
+struct GraphicMediaSlot {
+    std::string parameterId;
+    std::wstring label;
+    std::wstring group;
+    std::string nodeId;  // the first video node drawing the parameter; empty when none does
+    GraphicVideoFit fit = GraphicVideoFit::Cover;
+    bool fitBeforeTransform = false;
+    MediaFill media;  // the effective media for the clip
+
+    bool operator==(const GraphicMediaSlot&) const = default;
+};
+
+// Canvas point (x, y) lands at output pixel (offsetX + x * scaleX, offsetY + y * scaleY).
+struct GraphicCanvasPlacement {
+    double scaleX = 1;
+    double scaleY = 1;
+    double offsetX = 0;
+    double offsetY = 0;
+
+    bool operator==(const GraphicCanvasPlacement&) const = default;
+};
+
+// Lookups by id return the first match, valid while the definition or instance is unchanged.
 const GraphicParameterDefinition* FindGraphicParameter(const GraphicDefinition& definition,
                                                        std::string_view key);
-// A clip's override of a parameter key, or null.
+const GraphicNode* FindGraphicNode(const GraphicDefinition& definition, std::string_view id);
+const GraphicFontAsset* FindGraphicFont(const GraphicDefinition& definition, std::string_view id);
 const GraphicParameterOverride* FindGraphicOverride(const GraphicInstance& instance, std::string_view key);
+
+// The clip's media override, else the parameter default; the empty fill when the parameter is no Media one.
+MediaFill EffectiveGraphicMedia(const GraphicDefinition& definition, const GraphicInstance& instance,
+                                std::string_view parameterId);
+// One slot per Media parameter, in parameter order.
+std::vector<GraphicMediaSlot> GraphicMediaSlots(const GraphicDefinition& definition,
+                                                const GraphicInstance& instance);
+// The clip's Sound override, else the Sound parameter's default, else the cue's own sound.
+std::string EffectiveGraphicSoundId(const GraphicDefinition& definition, const GraphicInstance& instance,
+                                    const GraphicSoundCue& cue);
+GraphicCanvasPlacement PlaceGraphicCanvas(const GraphicDefinition& definition, std::int32_t outputWidth,
+                                          std::int32_t outputHeight);
+// The start of the authored frame holding the time when the scene is frame-quantized, else the time.
+std::int64_t GraphicSampleTime(const GraphicDefinition& definition, std::int64_t sceneTime);
+// Guide layers and everything inside them, given that parents come before their children.
+std::vector<bool> GraphicNodesInGuides(const std::vector<GraphicNode>& nodes);
+// Drops every sound cue, Sound parameter and binding of one; true when there was any.
+bool RemoveGraphicAudio(GraphicDefinition& definition);
 // Only imported Lottie scenes loop; they do unless the clip or the definition turns "loop" off.
 bool LottieLoopEnabled(const GraphicDefinition& definition, const GraphicInstance& instance);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/project/Clip.h"
@@ -51,8 +52,33 @@ enum class GraphicPolystarType : std::uint32_t { Star = 0, Polygon = 1 };
 enum class GraphicTrimMode : std::uint32_t { Simultaneous = 0, Sequential = 1 };
 enum class GraphicRepeaterStacking : std::uint32_t { OriginalInFront = 0, OriginalBehind = 1 };
 
-// Each channel a constant 1.
-GraphicColor OpaqueWhiteGraphicColor();
+// Stored tokens of the node enumerations; an unknown value gives "" and an unknown token false.
+const char* GraphicToken(GraphicNodeKind value);
+const char* GraphicToken(GraphicNodeRole value);
+const char* GraphicToken(GraphicNodeCondition value);
+const char* GraphicToken(GraphicVideoFit value);
+const char* GraphicToken(GraphicPaintKind value);
+const char* GraphicToken(GraphicFilterKind value);
+const char* GraphicToken(GraphicStrokeJoin value);
+const char* GraphicToken(GraphicStrokeCap value);
+const char* GraphicToken(GraphicPolystarType value);
+const char* GraphicToken(GraphicTrimMode value);
+const char* GraphicToken(GraphicRepeaterStacking value);
+const char* GraphicToken(TextAlign value);
+const char* GraphicToken(TextVerticalAlign value);
+bool ReadGraphicToken(std::string_view token, GraphicNodeKind* out);
+bool ReadGraphicToken(std::string_view token, GraphicNodeRole* out);
+bool ReadGraphicToken(std::string_view token, GraphicNodeCondition* out);
+bool ReadGraphicToken(std::string_view token, GraphicVideoFit* out);
+bool ReadGraphicToken(std::string_view token, GraphicPaintKind* out);
+bool ReadGraphicToken(std::string_view token, GraphicFilterKind* out);
+bool ReadGraphicToken(std::string_view token, GraphicStrokeJoin* out);
+bool ReadGraphicToken(std::string_view token, GraphicStrokeCap* out);
+bool ReadGraphicToken(std::string_view token, GraphicPolystarType* out);
+bool ReadGraphicToken(std::string_view token, GraphicTrimMode* out);
+bool ReadGraphicToken(std::string_view token, GraphicRepeaterStacking* out);
+bool ReadGraphicToken(std::string_view token, TextAlign* out);
+bool ReadGraphicToken(std::string_view token, TextVerticalAlign* out);
 
 // Scales in percent, angles in degrees.
 struct GraphicTransform {
@@ -66,18 +92,22 @@ struct GraphicTransform {
     vy::Curve skewX;
     vy::Curve skewY;
     vy::Curve skewAxis;
+
+    bool operator==(const GraphicTransform&) const = default;
 };
 
 // A colour stop, or as an opacity stop only its colour's alpha.
 struct GraphicGradientStop {
     vy::Curve offset;
-    GraphicColor color = OpaqueWhiteGraphicColor();
+    GraphicColor color;
+
+    bool operator==(const GraphicGradientStop&) const = default;
 };
 
 struct GraphicPaint {
     GraphicPaintKind kind = GraphicPaintKind::None;
     bool localCoordinates = false;  // gradient points in the node's own coordinates
-    GraphicColor color = OpaqueWhiteGraphicColor();
+    GraphicColor color;
     vy::Curve startX;
     vy::Curve startY;
     vy::Curve endX{1, {}};
@@ -85,6 +115,8 @@ struct GraphicPaint {
     std::vector<GraphicGradientStop> stops;
     std::vector<GraphicGradientStop> opacityStops;
     vy::Curve opacity{1, {}};
+
+    bool operator==(const GraphicPaint&) const = default;
 };
 
 struct GraphicStroke {
@@ -96,17 +128,21 @@ struct GraphicStroke {
     vy::Curve miterLimit{4, {}};
     std::vector<vy::Curve> dashPattern;  // empty for a solid line
     vy::Curve dashOffset;
+
+    bool operator==(const GraphicStroke&) const = default;
 };
 
 struct GraphicFilter {
     GraphicFilterKind kind = GraphicFilterKind::DropShadow;
     bool enabled = true;
-    GraphicColor color = OpaqueWhiteGraphicColor();
+    GraphicColor color;
     vy::Curve amount;
     vy::Curve radius;
     vy::Curve offsetX;
     vy::Curve offsetY;
     vy::Curve angle;
+
+    bool operator==(const GraphicFilter&) const = default;
 };
 
 struct GraphicTextNode {
@@ -131,6 +167,8 @@ struct GraphicTextNode {
     bool italic = false;
     bool pointText = false;
     TitleUnitProgramBox program;  // the per-unit animation of the text
+
+    bool operator==(const GraphicTextNode&) const = default;
 };
 
 // The box of rectangles, ellipses and video slots, and the optional box of a path.
@@ -139,6 +177,8 @@ struct GraphicShapeNode {
     vy::Curve height{100, {}};
     vy::Curve cornerRadius;
     bool reversed = false;  // the outline runs the other way
+
+    bool operator==(const GraphicShapeNode&) const = default;
 };
 
 // A cubic bezier from the previous point to the end point.
@@ -149,6 +189,8 @@ struct GraphicPathSegment {
     vy::Curve control2Y;
     vy::Curve endX;
     vy::Curve endY;
+
+    bool operator==(const GraphicPathSegment&) const = default;
 };
 
 struct GraphicPathContour {
@@ -156,12 +198,16 @@ struct GraphicPathContour {
     vy::Curve startY;
     bool closed = false;
     std::vector<GraphicPathSegment> segments;
+
+    bool operator==(const GraphicPathContour&) const = default;
 };
 
 struct GraphicPathNode {
     bool nonzeroFill = false;  // else even-odd
     std::vector<GraphicPathContour> contours;
     std::vector<std::string> sources;  // ids of the nodes the path was built from
+
+    bool operator==(const GraphicPathNode&) const = default;
 };
 
 struct GraphicPolystarNode {
@@ -172,6 +218,8 @@ struct GraphicPolystarNode {
     vy::Curve outerRoundness;
     vy::Curve innerRoundness;
     bool reversed = false;
+
+    bool operator==(const GraphicPolystarNode&) const = default;
 };
 
 // Percentages of the outline's length.
@@ -181,11 +229,15 @@ struct GraphicTrim {
     vy::Curve end{100, {}};
     vy::Curve offset;
     GraphicTrimMode mode = GraphicTrimMode::Simultaneous;
+
+    bool operator==(const GraphicTrim&) const = default;
 };
 
 struct GraphicOutlineOperators {
     vy::Curve roundCorners;
     GraphicTrim trim;
+
+    bool operator==(const GraphicOutlineOperators&) const = default;
 };
 
 struct GraphicRepeater {
@@ -229,6 +281,7 @@ struct GraphicNode {
     GraphicTextNode text;
     GraphicShapeNode shape;
     GraphicPathNode path;
+    // The video slot, stored under "video" as "parameterId", "fit" and "fitBeforeTransform".
     std::string videoParameterId;  // the media parameter that fills a video slot
     GraphicVideoFit videoFit = GraphicVideoFit::Cover;
     bool fitBeforeTransform = false;
@@ -238,6 +291,8 @@ struct GraphicNode {
     GraphicRepeater repeater;
     GraphicNodeCondition condition = GraphicNodeCondition::Always;
     std::string conditionParameterId;
+
+    bool operator==(const GraphicNode&) const = default;
 };
 
 }  // namespace kvr::project

@@ -27,18 +27,6 @@ constexpr std::int64_t kFrameBudget = 8'192;
 constexpr std::int64_t kFrameScoreBudget = 134'217'728;
 constexpr std::int64_t kPointBudget = 4'096;
 
-template <typename Enum, std::size_t N>
-bool ReadToken(const std::array<const char*, N>& tokens, std::string_view text, Enum* out) {
-    if (!out) return false;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (text == tokens[i]) {
-            *out = static_cast<Enum>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every curve in the visiting order, for a mutable or a read-only mask.
 template <typename MaskT, typename Visit>
 void ForEachMaskCurve(MaskT& mask, const Visit& visit) {
@@ -164,11 +152,11 @@ const char* MaskCombineKey(MaskCombine mode) {
 }
 
 bool ReadMaskShape(std::string_view text, MaskShape* out) {
-    return ReadToken(kShapeTokens, text, out);
+    return detail::ReadToken(kShapeTokens, text, out);
 }
 
 bool ReadMaskCombine(std::string_view text, MaskCombine* out) {
-    return ReadToken(kCombineTokens, text, out);
+    return detail::ReadToken(kCombineTokens, text, out);
 }
 
 void VisitMaskCurves(Mask& mask, const std::function<void(vy::Curve&)>& visitor) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 namespace kvr::project::detail {
@@ -12,6 +13,19 @@ template <typename Char, typename Enum, std::size_t N>
 const Char* TokenAt(const std::array<const Char*, N>& tokens, Enum value, const Char* fallback) {
     const auto index = static_cast<std::make_unsigned_t<std::underlying_type_t<Enum>>>(value);
     return index < N ? tokens[index] : fallback;
+}
+
+// The enumeration value whose stored token is the text; false leaves *out untouched.
+template <typename Enum, std::size_t N>
+bool ReadToken(const std::array<const char*, N>& tokens, std::string_view text, Enum* out) {
+    if (!out) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text == tokens[i]) {
+            *out = static_cast<Enum>(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kvr::project::detail

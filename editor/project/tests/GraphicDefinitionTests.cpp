@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "testing/GraphicTesting.h"
 #include "testing/ValueTesting.h"
 
 namespace {
@@ -110,16 +113,17 @@ TEST(GraphicDefinition, AuthoringComparesEveryMember) {
                  {"guide links", [](A& a) { a.guideLinks.push_back({}); }},
              });
     using M = kvr::project::GraphicMatchPoint;
-    kvr::testing::ExpectEveryChangeBreaksEquality<M>(M{}, {
-                                                              {"nodeId", [](M& m) { m.nodeId.push_back('n'); }},
-                                                              {"label", [](M& m) { m.label = L"l"; }},
-                                                              {"fromTime", [](M& m) { m.fromTime = 1; }},
-                                                              {"toTime", [](M& m) { m.toTime = 1; }},
-                                                              {"fromX", [](M& m) { m.fromX = 1; }},
-                                                              {"fromY", [](M& m) { m.fromY = 1; }},
-                                                              {"toX", [](M& m) { m.toX = 1; }},
-                                                              {"toY", [](M& m) { m.toY = 1; }},
-                                                          });
+    kvr::testing::ExpectEveryChangeBreaksEquality<M>(M{},
+                                                     {
+                                                         {"nodeId", [](M& m) { m.nodeId.push_back('n'); }},
+                                                         {"label", [](M& m) { m.label = L"l"; }},
+                                                         {"fromTime", [](M& m) { m.fromTime = 1; }},
+                                                         {"toTime", [](M& m) { m.toTime = 1; }},
+                                                         {"fromX", [](M& m) { m.fromX = 1; }},
+                                                         {"fromY", [](M& m) { m.fromY = 1; }},
+                                                         {"toX", [](M& m) { m.toX = 1; }},
+                                                         {"toY", [](M& m) { m.toY = 1; }},
+                                                     });
     A anchored;
     anchored.onion.anchor = 5;
     A same = anchored;
@@ -127,6 +131,103 @@ TEST(GraphicDefinition, AuthoringComparesEveryMember) {
     same.onion.anchor = 6;
     EXPECT_FALSE(anchored == same);
     EXPECT_FALSE(anchored.Empty());
+}
+
+// Every value's stored token, in value order; the value past the table has none and reads back nothing.
+template <typename Enum>
+void ExpectTokens(const std::vector<std::string>& tokens) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        SCOPED_TRACE(tokens[i]);
+        const auto value = static_cast<Enum>(i);
+        EXPECT_EQ(kvr::project::GraphicToken(value), tokens[i]);
+        Enum read = static_cast<Enum>(tokens.size());
+        EXPECT_TRUE(kvr::project::ReadGraphicToken(tokens[i], &read));
+        EXPECT_EQ(read, value);
+    }
+    EXPECT_STREQ(kvr::project::GraphicToken(static_cast<Enum>(tokens.size())), "");
+    Enum untouched = static_cast<Enum>(0);
+    EXPECT_FALSE(kvr::project::ReadGraphicToken(tokens[0] + " ", &untouched));
+    EXPECT_FALSE(kvr::project::ReadGraphicToken("", &untouched));
+    EXPECT_EQ(untouched, static_cast<Enum>(0));
+}
+
+TEST(GraphicDefinition, EnumerationsReadAndWriteTheirStoredTokens) {
+    using namespace kvr::project;
+    ExpectTokens<GraphicFitMode>({"fit", "stretch"});
+    ExpectTokens<GraphicFitAnchor>(
+        {"top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom", "bottom-right"});
+    ExpectTokens<GraphicGuideOrientation>({"horizontal", "vertical"});
+    ExpectTokens<GraphicParameterType>(
+        {"text", "number", "color", "toggle", "choice", "point", "sound", "media"});
+    ExpectTokens<GraphicNodeKind>({"group", "text", "rectangle", "ellipse", "path", "video", "polystar"});
+    ExpectTokens<GraphicNodeRole>({"content", "layer", "layer-folder", "cel", "guide-layer", "mask-layer"});
+    ExpectTokens<GraphicNodeCondition>({"always", "slot-empty", "slot-filled", "slot-offline"});
+    ExpectTokens<GraphicVideoFit>({"cover", "contain"});
+    ExpectTokens<GraphicPaintKind>({"none", "solid", "linearGradient", "radialGradient"});
+    ExpectTokens<GraphicFilterKind>({"dropShadow", "innerShadow", "glow", "blur", "bevel"});
+    ExpectTokens<GraphicStrokeJoin>({"miter", "round", "bevel"});
+    ExpectTokens<GraphicStrokeCap>({"butt", "round", "square"});
+    ExpectTokens<GraphicPolystarType>({"star", "polygon"});
+    ExpectTokens<GraphicTrimMode>({"simultaneous", "sequential"});
+    ExpectTokens<GraphicRepeaterStacking>({"original-in-front", "original-behind"});
+    ExpectTokens<TextAlign>({"left", "center", "right", "justify"});
+    ExpectTokens<TextVerticalAlign>({"top", "middle", "bottom"});
+}
+
+TEST(GraphicDefinition, ParameterTypesHaveLabels) {
+    using kvr::project::GraphicParameterType;
+    EXPECT_EQ(kvr::project::GraphicParameterTypeLabel(GraphicParameterType::Choice), L"choice");
+    EXPECT_EQ(kvr::project::GraphicParameterTypeLabel(GraphicParameterType::Media), L"media");
+    EXPECT_EQ(kvr::project::GraphicParameterTypeLabel(GraphicParameterType{8}), L"value");
+}
+
+TEST(GraphicDefinition, ParameterValuesDefaultToWhiteAndNoMedia) {
+    const kvr::project::GraphicParameterValue value;
+    EXPECT_EQ(value.color.Evaluate(0), (vy::Color{1, 1, 1, 1}));
+    EXPECT_EQ(value.media.mediaId, 0u);
+    EXPECT_EQ(value.media.sourceIn, kvr::project::kUnsetSourcePoint);
+    EXPECT_EQ(value.media.sourceOut, kvr::project::kUnsetSourcePoint);
+    EXPECT_EQ(value.number.constant, 0);
+    EXPECT_EQ(value.choice, 0);
+    kvr::project::GraphicParameterValue atZero;
+    atZero.media.sourceIn = 0;
+    EXPECT_FALSE(atZero == value);
+}
+
+TEST(GraphicDefinition, DefinitionsAndInstancesCompareDeeply) {
+    const GraphicDefinition base = kvr::testing::ValidGraphicDefinition();
+    kvr::testing::ExpectEveryChangeBreaksEquality<GraphicDefinition>(
+        base,
+        {
+            {"emphasis match",
+             [](GraphicDefinition& d) { d.nodes[2].text.program.Mutable().groups[0].match = L"x"; }},
+            {"binding offset", [](GraphicDefinition& d) { d.bindings[0].offset = 1; }},
+            {"font script", [](GraphicDefinition& d) { d.fonts[0].supportedScripts.push_back("cyrillic"); }},
+            {"cue gain", [](GraphicDefinition& d) { d.sounds[0].gainDb = -1; }},
+            {"media default", [](GraphicDefinition& d) { d.parameters[7].defaultValue.media.sourceOut = 4; }},
+            {"parameter colour",
+             [](GraphicDefinition& d) { d.parameters[2].defaultValue.color.red.constant = 0; }},
+            {"stage colour", [](GraphicDefinition& d) { d.stageColor.b = 0.5f; }},
+            {"frame rate",
+             [](GraphicDefinition& d) {
+                 d.frameRate = {48, 2};
+             }},
+            {"label time", [](GraphicDefinition& d) { d.labels[1].time += 1; }},
+            {"guide link", [](GraphicDefinition& d) { d.authoring.guideLinks.clear(); }},
+            {"node visibility", [](GraphicDefinition& d) { d.nodes[5].visibleUntil = 3; }},
+            {"video fit", [](GraphicDefinition& d) { d.nodes[6].fitBeforeTransform = true; }},
+            {"path segment",
+             [](GraphicDefinition& d) { d.nodes[4].path.contours[0].segments[0].endY.constant = 2; }},
+        });
+    using I = kvr::project::GraphicInstance;
+    kvr::testing::ExpectEveryChangeBreaksEquality<I>(
+        kvr::testing::ValidGraphicInstance(base),
+        {
+            {"definition", [](I& i) { i.definitionId = 1; }},
+            {"override value", [](I& i) { i.overrides[0].value.number.constant = 1; }},
+            {"override parameter", [](I& i) { i.overrides[0].parameterId = "miter"; }},
+            {"sync offset", [](I& i) { i.syncOffset = -1; }},
+        });
 }
 
 }  // namespace
