@@ -114,13 +114,20 @@ inline project::GraphicDefinition ValidGraphicDefinition() {
     return d;
 }
 
+// An override of one parameter with a value of the type given and every other payload at its default.
+inline project::GraphicParameterOverride GraphicOverride(const char* parameterId,
+                                                         project::GraphicParameterType type) {
+    project::GraphicParameterOverride o;
+    o.parameterId = parameterId;
+    o.value.type = type;
+    return o;
+}
+
 // An instance of ValidGraphicDefinition that overrides the number parameter "size".
 inline project::GraphicInstance ValidGraphicInstance(const project::GraphicDefinition& definition) {
     project::GraphicInstance instance;
     instance.definitionId = definition.id;
-    project::GraphicParameterOverride size;
-    size.parameterId = "size";
-    size.value.type = project::GraphicParameterType::Number;
+    project::GraphicParameterOverride size = GraphicOverride("size", project::GraphicParameterType::Number);
     size.value.number.constant = 120;
     instance.overrides.push_back(size);
     return instance;

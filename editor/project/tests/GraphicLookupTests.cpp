@@ -25,13 +25,6 @@ using kvr::project::MediaFill;
 constexpr std::int64_t kSecond = vy::kTicksPerSecond;
 constexpr std::int64_t kFrame24 = kSecond / 24;
 
-GraphicParameterOverride Override(const char* id, GraphicParameterType type) {
-    GraphicParameterOverride o;
-    o.parameterId = id;
-    o.value.type = type;
-    return o;
-}
-
 TEST(GraphicLookups, FindTheFirstItemWithAnId) {
     GraphicDefinition d = kvr::testing::ValidGraphicDefinition();
     d.nodes.push_back(d.nodes[0]);
@@ -183,11 +176,11 @@ TEST(GraphicLookups, MediaComesFromAMatchingOverrideElseTheDefault) {
         std::vector<GraphicParameterOverride> overrides;
         MediaFill expected;
     };
-    GraphicParameterOverride media = Override("photo", GraphicParameterType::Media);
+    GraphicParameterOverride media = kvr::testing::GraphicOverride("photo", GraphicParameterType::Media);
     media.value.media = picked;
-    GraphicParameterOverride wrongType = Override("photo", GraphicParameterType::Number);
+    GraphicParameterOverride wrongType = kvr::testing::GraphicOverride("photo", GraphicParameterType::Number);
     wrongType.value.media = picked;
-    GraphicParameterOverride onNumber = Override("size", GraphicParameterType::Media);
+    GraphicParameterOverride onNumber = kvr::testing::GraphicOverride("size", GraphicParameterType::Media);
     onNumber.value.media = picked;
     const Row rows[] = {
         {"no override", "photo", {}, {}},
@@ -220,7 +213,7 @@ TEST(GraphicLookups, MediaSlotsListEveryMediaParameterWithItsFirstVideoNode) {
     second.videoFit = kvr::project::GraphicVideoFit::Cover;
     d.nodes.push_back(second);
     GraphicInstance instance;
-    GraphicParameterOverride media = Override("photo", GraphicParameterType::Media);
+    GraphicParameterOverride media = kvr::testing::GraphicOverride("photo", GraphicParameterType::Media);
     media.value.media = {3, kUnsetSourcePoint, kSecond};
     instance.overrides.push_back(media);
 
@@ -243,9 +236,9 @@ TEST(GraphicLookups, CueSoundComesFromItsSoundParameterWhenThereIsOne) {
         std::vector<GraphicParameterOverride> overrides;
         const char* expected;
     };
-    GraphicParameterOverride sound = Override("chime", GraphicParameterType::Sound);
+    GraphicParameterOverride sound = kvr::testing::GraphicOverride("chime", GraphicParameterType::Sound);
     sound.value.sound = "pop";
-    GraphicParameterOverride wrongType = Override("chime", GraphicParameterType::Text);
+    GraphicParameterOverride wrongType = kvr::testing::GraphicOverride("chime", GraphicParameterType::Text);
     wrongType.value.sound = "pop";
     const Row rows[] = {
         {"no parameter", "", {sound}, "cue-own"},

@@ -42,13 +42,6 @@ GraphicParameterDefinition& Parameter(GraphicDefinition& d, const char* id) {
     throw std::logic_error("the shared definition has no such parameter");
 }
 
-kvr::project::GraphicParameterOverride Override(const char* id, GraphicParameterType type) {
-    kvr::project::GraphicParameterOverride o;
-    o.parameterId = id;
-    o.value.type = type;
-    return o;
-}
-
 // The first refusal of the definition, else of the instance; empty when both pass.
 std::string FirstRefusal(const GraphicDefinition& d, const GraphicInstance& instance) {
     std::string error = "untouched";
@@ -234,17 +227,20 @@ const Case kEveryRefusal[] = {
      "A Graphic guide link does not join a guide to a node that renders."},
     {"I1", [](D&, I& i) { i.definitionId = 8; }, "A Graphic instance references the wrong definition."},
     {"I2", [](D&, I& i) { i.syncOffset = -kDay - 1; }, "A Graphic instance has an invalid sync offset."},
-    {"I3", [](D&, I& i) { i.overrides.push_back(Override("gone", GraphicParameterType::Text)); },
+    {"I3",
+     [](D&, I& i) {
+         i.overrides.push_back(kvr::testing::GraphicOverride("gone", GraphicParameterType::Text));
+     },
      "A Graphic instance has an invalid parameter override."},
     {"I4",
      [](D&, I& i) {
-         i.overrides.push_back(Override("spot", GraphicParameterType::Point));
+         i.overrides.push_back(kvr::testing::GraphicOverride("spot", GraphicParameterType::Point));
          i.overrides.back().value.x.constant = -1001;
      },
      "A Graphic point override is outside its range."},
     {"I5",
      [](D&, I& i) {
-         i.overrides.push_back(Override("align", GraphicParameterType::Choice));
+         i.overrides.push_back(kvr::testing::GraphicOverride("align", GraphicParameterType::Choice));
          i.overrides.back().value.choice = -1;
      },
      "A Graphic instance has an invalid choice override."},
@@ -377,19 +373,19 @@ const Case kBoundaries[] = {
      "A Graphic instance has an invalid parameter override."},
     {"a media override with a range",
      [](D&, I& i) {
-         i.overrides.push_back(Override("photo", GraphicParameterType::Media));
+         i.overrides.push_back(kvr::testing::GraphicOverride("photo", GraphicParameterType::Media));
          i.overrides.back().value.media = {12, 0, kSecond};
      },
      ""},
     {"a media override with a range and no media",
      [](D&, I& i) {
-         i.overrides.push_back(Override("photo", GraphicParameterType::Media));
+         i.overrides.push_back(kvr::testing::GraphicOverride("photo", GraphicParameterType::Media));
          i.overrides.back().value.media.sourceIn = kSecond;
      },
      "A Graphic instance has an invalid parameter override."},
     {"a media override with only an in point",
      [](D&, I& i) {
-         i.overrides.push_back(Override("photo", GraphicParameterType::Media));
+         i.overrides.push_back(kvr::testing::GraphicOverride("photo", GraphicParameterType::Media));
          i.overrides.back().value.media.mediaId = 3;
          i.overrides.back().value.media.sourceIn = kSecond;
      },
@@ -403,6 +399,57 @@ TEST(GraphicValidation, BoundariesAndOrderingsFollowTheRules) {
         GraphicInstance instance = kvr::testing::ValidGraphicInstance(d);
         c.change(d, instance);
         EXPECT_EQ(FirstRefusal(d, instance), c.message);
+    }
+}
+
+TEST(GraphicValidation, UnitProgramsOfTextNodesAreChecked) {
+    using kvr::project::TitleUnitGroup;
+    using kvr::project::TitleUnitSegment;
+    struct Row {
+        const char* label;
+        void (*change)(TitleUnitGroup&, TitleUnitSegment&);
+        bool valid;
+    };
+    const Row rows[] = {
+        {"a plain segment", [](TitleUnitGroup&, TitleUnitSegment&) {}, true},
+        {"open end after a late begin", [](TitleUnitGroup&, TitleUnitSegment& s) { s.begin = 50, s.end = 0; },
+         true},
+        {"negative begin", [](TitleUnitGroup&, TitleUnitSegment& s) { s.begin = -1; }, false},
+        {"end before begin", [](TitleUnitGroup&, TitleUnitSegment& s) { s.begin = 9, s.end = 9; }, false},
+        {"negative period", [](TitleUnitGroup&, TitleUnitSegment& s) { s.period = -1; }, false},
+        {"negative mark",
+         [](TitleUnitGroup&, TitleUnitSegment& s) {
+             s.marks = {0, -4};
+         },
+         false},
+        {"overlap above 1", [](TitleUnitGroup&, TitleUnitSegment& s) { s.motion.overlap = 1.5; }, false},
+        {"negative unit duration", [](TitleUnitGroup&, TitleUnitSegment& s) { s.motion.unitDuration = -1; },
+         false},
+        {"infinite colour mix",
+         [](TitleUnitGroup&, TitleUnitSegment& s) {
+             s.motion.colorMix = std::numeric_limits<double>::infinity();
+         },
+         false},
+        {"negative treatment opacity",
+         [](TitleUnitGroup& g, TitleUnitSegment&) { g.treatment.opacity = -0.1; }, false},
+        {"empty span",
+         [](TitleUnitGroup& g, TitleUnitSegment&) {
+             g.spans = {{3, 2}};
+         },
+         false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        GraphicDefinition d = kvr::testing::ValidGraphicDefinition();
+        TitleUnitGroup& group = Node(d, "title").text.program.Mutable().groups[0];
+        group.segments.emplace_back();
+        group.segments[0].end = 100;
+        r.change(group, group.segments[0]);
+        std::string error;
+        EXPECT_EQ(ValidateGraphicDefinition(d, &error), r.valid);
+        if (!r.valid) {
+            EXPECT_EQ(error, "A Graphic text node has an invalid unit program.");
+        }
     }
 }
 
