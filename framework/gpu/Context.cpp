@@ -82,7 +82,7 @@ bool Usable(VkPhysicalDevice device, Candidate* out) {
     VkPhysicalDeviceVulkan12Features v12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &v13};
     VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &v12};
     vkGetPhysicalDeviceFeatures2(device, &features);
-    if (!v12.timelineSemaphore || !v13.synchronization2 || !v13.dynamicRendering ||
+    if (!v12.timelineSemaphore || !v13.synchronization2 || !v13.dynamicRendering || !v13.maintenance4 ||
         !features.features.shaderStorageImageWriteWithoutFormat) {
         return false;
     }
@@ -241,6 +241,8 @@ bool CreateDevice(ContextCore& core, uint64_t preferred, std::string* error) {
     VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     v13.synchronization2 = VK_TRUE;
     v13.dynamicRendering = VK_TRUE;
+    // Kernels take their local size from specialisation constants (LocalSizeId).
+    v13.maintenance4 = VK_TRUE;
     VkPhysicalDeviceVulkan12Features v12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &v13};
     v12.timelineSemaphore = VK_TRUE;
     VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &v12};

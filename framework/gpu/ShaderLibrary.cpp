@@ -184,4 +184,10 @@ uint64_t ShaderLibrary::CompileCountForTesting() {
     return gCompileCount;
 }
 
+void ShaderLibrary::ClearMemoryCacheForTesting() {
+    MemoryCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    cache.entries.clear();
+}
+
 }  // namespace vy::gpu::vk

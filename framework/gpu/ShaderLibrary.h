@@ -34,6 +34,8 @@ public:
 
     // Entries compiled by the compiler (not found in a cache) since the process started.
     static uint64_t CompileCountForTesting();
+    // Forgets the in-memory cache, so the next look-up reads the cache folder.
+    static void ClearMemoryCacheForTesting();
 
 private:
     ShaderLibrary() = default;
