@@ -156,6 +156,16 @@ void CommandBuffer::WaitUntilCompleted() const {
     Point().Wait();
 }
 
+size_t CommandBuffer::WaitCountForTesting() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->waits.size();
+}
+
+size_t CommandBuffer::HandlerCountForTesting() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->handlers.size();
+}
+
 bool CommandBuffer::Upload(Texture& texture, const void* pixels, int level, std::string* error) {
     if (!pixels || level < 0 || level >= texture.MipLevels() || !SameContext(*impl_, texture)) {
         return Fail(error, "The upload needs pixels and a mip level of a texture of this device.");

@@ -86,6 +86,9 @@ public:
 
     Impl& impl() const { return *impl_; }
 
+    size_t WaitCountForTesting() const;
+    size_t HandlerCountForTesting() const;
+
 private:
     std::shared_ptr<Impl> impl_;
 };
