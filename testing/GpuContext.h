@@ -70,6 +70,8 @@ protected:
         GpuValidationLog::Get().Take();
     }
     void TearDown() override {
+        // Nothing may still be running on the GPU when the process exits and unloads the driver.
+        if (context_) context_->WaitIdle();
         for (const std::string& message : GpuValidationLog::Get().Take()) ADD_FAILURE() << message;
     }
     std::shared_ptr<vy::gpu::vk::Context> context_;

@@ -9,7 +9,7 @@
 namespace vy::gpu::vk {
 
 // A CPU-visible, coherent buffer usable as a storage buffer and as a copy source or destination.
-class Buffer {
+class Buffer : public std::enable_shared_from_this<Buffer> {
 public:
     struct Impl;
     // Refuses sizes below 1.

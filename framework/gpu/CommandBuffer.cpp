@@ -114,6 +114,11 @@ CommandStatus CommandBuffer::Status() const {
 
 void CommandBuffer::AddWait(const CompletionPoint& point) {
     if (!point.Valid() || point.state() == impl_->point) return;
+    if (point.state()->core != impl_->core) {
+        // Another device's semaphore cannot be waited on here; order on the CPU instead.
+        point.Wait();
+        return;
+    }
     std::lock_guard lock(impl_->mutex);
     impl_->waits.push_back(point.state());
 }
@@ -175,6 +180,7 @@ bool CommandBuffer::Upload(Texture& texture, const void* pixels, int level, std:
     if (!staging) return false;
     std::memcpy(staging->Data(), pixels, static_cast<size_t>(bytes));
     Retain(staging);
+    Retain(texture.shared_from_this());
     impl_->Barrier();
     VkBufferImageCopy region{};
     region.imageSubresource = Layers(level);
@@ -190,6 +196,8 @@ bool CommandBuffer::CopyTexture(Texture& source, Texture& destination, std::stri
         source.Height() != destination.Height() || source.Depth() != destination.Depth()) {
         return Fail(error, "A texture copy needs two textures of this device with one size and format.");
     }
+    Retain(source.shared_from_this());
+    Retain(destination.shared_from_this());
     impl_->Barrier();
     VkImageCopy region{};
     region.srcSubresource = Layers(0);
@@ -223,6 +231,8 @@ bool CommandBuffer::BlitTexture(Texture& source, Texture& destination, bool line
     if (!SameContext(*impl_, source) || !SameContext(*impl_, destination) || &source == &destination) {
         return Fail(error, "A blit needs two different textures of this device.");
     }
+    Retain(source.shared_from_this());
+    Retain(destination.shared_from_this());
     impl_->Barrier();
     RecordBlit(impl_->commands.buffer, source, 0, destination, 0,
                linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
@@ -231,6 +241,7 @@ bool CommandBuffer::BlitTexture(Texture& source, Texture& destination, bool line
 
 bool CommandBuffer::GenerateMipmaps(Texture& texture, std::string* error) {
     if (!SameContext(*impl_, texture)) return Fail(error, "The texture belongs to another device.");
+    Retain(texture.shared_from_this());
     for (int level = 1; level < texture.MipLevels(); ++level) {
         impl_->Barrier();
         RecordBlit(impl_->commands.buffer, texture, level - 1, texture, level, VK_FILTER_LINEAR);
@@ -246,6 +257,7 @@ std::shared_ptr<Buffer> CommandBuffer::ReadBack(Texture& texture, int level, std
     auto buffer = Buffer::Create(impl_->context, texture.LevelBytes(level), error);
     if (!buffer) return nullptr;
     Retain(buffer);
+    Retain(texture.shared_from_this());
     impl_->Barrier();
     VkBufferImageCopy region{};
     region.imageSubresource = Layers(level);
@@ -269,6 +281,8 @@ bool CommandBuffer::CopyBuffer(Buffer& source, Buffer& destination, int64_t byte
         &source.context() != impl_->context.get() || &destination.context() != impl_->context.get()) {
         return Fail(error, "A buffer copy needs two buffers of this device that hold the bytes.");
     }
+    Retain(source.shared_from_this());
+    Retain(destination.shared_from_this());
     impl_->Barrier();
     VkBufferCopy region{0, 0, static_cast<VkDeviceSize>(bytes)};
     vkCmdCopyBuffer(impl_->commands.buffer, source.impl().buffer, destination.impl().buffer, 1, &region);
@@ -283,19 +297,27 @@ RenderEncoder CommandBuffer::BeginRender(Texture& target, const ClearColor* clea
     return RenderEncoder(impl_.get(), target, clear, pipeline);
 }
 
+void Bindings::Keep(std::shared_ptr<const void> object) {
+    std::lock_guard lock(commands_->mutex);
+    commands_->retained.push_back(std::move(object));
+}
+
 void Bindings::SetBuffer(int index, Buffer& buffer, int64_t offset) {
     if (index < 0 || index >= 8 || offset < 0 || offset >= buffer.Size()) return;
+    Keep(buffer.shared_from_this());
     slots_[index] =
         Slot{reinterpret_cast<void*>(buffer.impl().buffer), nullptr, offset, buffer.Size() - offset};
 }
 
 void Bindings::SetTexture(int index, Texture& texture) {
     if (index < 0 || index >= 8) return;
+    Keep(texture.shared_from_this());
     slots_[8 + index] = Slot{nullptr, reinterpret_cast<void*>(texture.impl().view), 0, 0};
 }
 
 void Bindings::SetStorageTexture(int index, Texture& texture) {
     if (index < 0 || index >= 8 || texture.impl().levelViews.empty()) return;
+    Keep(texture.shared_from_this());
     slots_[16 + index] = Slot{nullptr, reinterpret_cast<void*>(texture.impl().levelViews[0]), 0, 0};
 }
 
@@ -369,7 +391,9 @@ void Bindings::Flush(bool compute) {
 }
 
 ComputeEncoder::ComputeEncoder(CommandBuffer::Impl* commands, ComputePipeline& pipeline)
-    : Bindings(commands), pipeline_(&pipeline) {}
+    : Bindings(commands), pipeline_(&pipeline) {
+    Keep(pipeline.shared_from_this());
+}
 
 void ComputeEncoder::Dispatch(int width, int height, int depth) {
     if (width < 1 || height < 1 || depth < 1) return;
@@ -393,6 +417,7 @@ RenderEncoder::RenderEncoder(CommandBuffer::Impl* commands, Texture& target, con
         impl.recordingError = "A render pass needs a render target of this device in the pipeline's format.";
         return;
     }
+    Keep(target.shared_from_this());
     impl.Barrier();
     VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     color.imageView = target.impl().levelViews[0];
@@ -427,6 +452,7 @@ RenderEncoder::~RenderEncoder() {
 
 void RenderEncoder::SetPipeline(RenderPipeline& pipeline) {
     if (!open_) return;
+    Keep(pipeline.shared_from_this());
     vkCmdBindPipeline(commands_->commands.buffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline.impl().pipeline);
 }
 

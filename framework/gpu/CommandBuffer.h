@@ -43,7 +43,8 @@ struct ClearColor {
     std::array<float, 4> rgba = {0, 0, 0, 0};
 };
 
-// Recorded GPU work with its own completion point and handlers. Recording is not thread-safe; Commit,
+// Recorded GPU work with its own completion point and handlers. Textures and buffers it uses are kept
+// alive until it finished. Recording is not thread-safe; Commit,
 // the status, waits and handlers are. Dropping a command buffer that was never committed finishes its
 // point with an error, so nothing waits on it forever.
 class CommandBuffer {
@@ -108,6 +109,7 @@ public:
 protected:
     explicit Bindings(CommandBuffer::Impl* commands) : commands_(commands) {}
     void Flush(bool compute);
+    void Keep(std::shared_ptr<const void> object);
     CommandBuffer::Impl* commands_;
     struct Slot {
         void* handle = nullptr;

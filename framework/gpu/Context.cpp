@@ -615,6 +615,7 @@ void ContextCore::CompletionLoop() {
                     ++it;
                 }
             }
+            finishing = !done.empty();
         }
         for (auto& c : done) {
             if (lost && c->Status() != CommandStatus::Completed) c->point->failed = true;
@@ -623,6 +624,11 @@ void ContextCore::CompletionLoop() {
         // Released here, outside every lock: the last holder of the context may be among them.
         done.clear();
         next.reset();
+        {
+            std::lock_guard lock(flightMutex);
+            finishing = false;
+        }
+        flightChanged.notify_all();
     }
 }
 
@@ -652,6 +658,11 @@ Context::~Context() {
     } else if (core_->completion.joinable()) {
         core_->completion.join();
     }
+}
+
+void Context::WaitIdle() const {
+    std::unique_lock lock(core_->flightMutex);
+    core_->flightChanged.wait(lock, [&] { return core_->inFlight.empty() && !core_->finishing; });
 }
 
 const std::string& Context::DeviceName() const {

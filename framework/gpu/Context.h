@@ -32,6 +32,10 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
+    // Blocks until every committed command buffer finished and its handlers ran; work parked behind a
+    // writer that is never committed keeps it waiting.
+    void WaitIdle() const;
+
     const std::string& DeviceName() const;
     DeviceKind Kind() const;
     // The first eight bytes of the device's UUID.

@@ -21,7 +21,7 @@ enum SamplerBinding : uint32_t {
     kLinearMirrorSampler = 27,
 };
 
-class ComputePipeline {
+class ComputePipeline : public std::enable_shared_from_this<ComputePipeline> {
 public:
     struct Impl;
     static std::shared_ptr<ComputePipeline> Create(std::shared_ptr<Context> context,
@@ -74,7 +74,7 @@ struct RenderPipelineDesc {
 };
 
 // Dynamic rendering into one colour target, vertices pulled by the shader.
-class RenderPipeline {
+class RenderPipeline : public std::enable_shared_from_this<RenderPipeline> {
 public:
     struct Impl;
     static std::shared_ptr<RenderPipeline> Create(std::shared_ptr<Context> context,

@@ -39,7 +39,7 @@ struct TextureDesc {
 };
 
 // An image in device memory, kept in the general layout for its whole life.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     struct Impl;
     // Refuses sizes below 1 or above the device's limits, mip counts the size cannot hold, and usages the

@@ -78,6 +78,8 @@ struct ContextCore {
     std::vector<std::shared_ptr<CommandBuffer::Impl>> inFlight;
     std::condition_variable flightChanged;
     bool stopping = false;
+    // The completion thread is running handlers and releasing finished work.
+    bool finishing = false;
     std::thread completion;
 
     ~ContextCore();
