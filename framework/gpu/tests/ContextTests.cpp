@@ -63,8 +63,10 @@ TEST_F(ContextTest, AnUnorderedReadAfterWriteReachesTheValidationLog) {
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {4, 4, 1};
     VkCommandBuffer raw = commands->impl().commands.buffer;
-    vkCmdCopyBufferToImage(raw, staging->impl().buffer, texture->impl().image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
-    vkCmdCopyImageToBuffer(raw, texture->impl().image, VK_IMAGE_LAYOUT_GENERAL, back->impl().buffer, 1, &region);
+    vkCmdCopyBufferToImage(raw, staging->impl().buffer, texture->impl().image, VK_IMAGE_LAYOUT_GENERAL, 1,
+                           &region);
+    vkCmdCopyImageToBuffer(raw, texture->impl().image, VK_IMAGE_LAYOUT_GENERAL, back->impl().buffer, 1,
+                           &region);
     ASSERT_TRUE(commands->Commit(nullptr));
     commands->WaitUntilCompleted();
     const std::vector<std::string> messages = kvr::testing::GpuValidationLog::Get().Take();
