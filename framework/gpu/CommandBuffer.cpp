@@ -378,6 +378,17 @@ void Bindings::Flush(bool compute) {
         }
         writes.push_back(write);
     }
+    std::vector<VkDescriptorImageInfo> samplers(4);
+    for (uint32_t i = 0; i < 4; ++i) {
+        samplers[i] =
+            VkDescriptorImageInfo{impl.core->samplers[i], VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+        VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        write.dstBinding = 24 + i;
+        write.descriptorCount = 1;
+        write.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER;
+        write.pImageInfo = &samplers[i];
+        writes.push_back(write);
+    }
     if (!writes.empty()) {
         impl.core->pushDescriptorSet(impl.commands.buffer, point, impl.core->pipelineLayout, 0,
                                      static_cast<uint32_t>(writes.size()), writes.data());

@@ -300,8 +300,9 @@ bool CreateLayout(ContextCore& core, std::string* error) {
         } else if (i < 24) {
             b.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
         } else {
+            // Not immutable: lavapipe (Mesa 22.3) ignores immutable samplers of push-descriptor layouts,
+            // so the four are pushed with every dispatch and draw instead.
             b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER;
-            b.pImmutableSamplers = &core.samplers[i - 24];
         }
         bindings.push_back(b);
     }

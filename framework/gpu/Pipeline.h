@@ -13,7 +13,7 @@ namespace vy::gpu::vk {
 class ShaderLibrary;
 
 // Universal layout: storage buffers at 0-7, sampled textures at 8-15, storage textures at 16-23,
-// immutable samplers at 24-27, up to 128 bytes of push constants.
+// the four samplers at 24-27 (bound with every dispatch and draw), up to 128 bytes of push constants.
 enum SamplerBinding : uint32_t {
     kLinearClampSampler = 24,
     kNearestClampSampler = 25,

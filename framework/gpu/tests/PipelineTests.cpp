@@ -216,6 +216,77 @@ TEST_F(PipelineTest, InstancedQuadsBlendLikeTheCpuReference) {
     }
 }
 
+constexpr const char* kSample = R"(
+layout(binding = 8) uniform texture2D source2d;
+layout(binding = 9) uniform texture3D table;
+layout(binding = 24) uniform sampler linearClamp;
+layout(binding = 25) uniform sampler nearestClamp;
+layout(binding = 26) uniform sampler linearRepeat;
+layout(binding = 27) uniform sampler linearMirror;
+layout(std430, binding = 0) writeonly buffer Out { vec4 values[]; };
+layout(push_constant) uniform Push { vec4 coordinate; } push;
+void sampleAll() {
+    vec2 uv = push.coordinate.xy;
+    values[0] = texture(sampler2D(source2d, linearClamp), uv);
+    values[1] = texture(sampler2D(source2d, nearestClamp), uv);
+    values[2] = texture(sampler2D(source2d, linearRepeat), uv);
+    values[3] = texture(sampler2D(source2d, linearMirror), uv);
+    values[4] = texture(sampler3D(table, linearClamp), push.coordinate.xyz);
+}
+)";
+
+TEST_F(PipelineTest, TheFourSamplersFilterAndWrapLikeTheCpuReference) {
+    // A 4x1 ramp of blue 0, 80, 160, 240 and a 2x2x2 table whose red channel is x + 2y + 4z.
+    const uint8_t ramp[16] = {0, 0, 0, 255, 80, 0, 0, 255, 160, 0, 0, 255, 240, 0, 0, 255};
+    float cells[2 * 2 * 2 * 4] = {};
+    for (int i = 0; i < 8; ++i) cells[i * 4] = static_cast<float>(i);
+    auto library = Library(kSample, ShaderStage::Compute);
+    std::string error;
+    auto pipeline = ComputePipeline::Create(context_, *library, "sampleAll", 1, 1, &error);
+    ASSERT_TRUE(pipeline) << error;
+    auto source = Texture::Create(context_, {Format::Bgra8, 4, 1, 1, 1, kTextureSampled}, nullptr);
+    auto table = Texture::Create(context_, {Format::Rgba32Float, 2, 2, 2, 1, kTextureSampled}, nullptr);
+    ASSERT_TRUE(source && table);
+    auto upload = queue_.MakeCommandBuffer(nullptr);
+    ASSERT_TRUE(upload->Upload(*source, ramp, 0, nullptr));
+    ASSERT_TRUE(upload->Upload(*table, cells, 0, nullptr));
+    ASSERT_TRUE(upload->Commit(nullptr));
+
+    struct Case {
+        const char* label;
+        float u;
+        float expected[4];  // blue through linear clamp, nearest clamp, linear repeat, linear mirror
+        float tableRed;
+    };
+    // Texel centres sit at 0.125, 0.375, 0.625 and 0.875; the table is sampled at (u, 0.5, 0.5).
+    const Case cases[] = {
+        {"between the first two texels", 0.25f, {40, 80, 40, 40}, 3.0f},
+        {"past the right edge", 1.0f, {240, 240, 120, 240}, 4.0f},
+        {"a quarter past the right edge", 1.125f, {240, 240, 0, 240}, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto out = Buffer::Create(context_, 5 * 16, nullptr);
+        auto commands = queue_.MakeCommandBuffer(nullptr);
+        commands->AddWait(upload->Point());
+        ComputeEncoder encoder = commands->BeginCompute(*pipeline);
+        encoder.SetBuffer(0, *out);
+        encoder.SetTexture(0, *source);
+        encoder.SetTexture(1, *table);
+        const float coordinate[4] = {c.u, 0.5f, 0.5f, 0.0f};
+        ASSERT_TRUE(encoder.SetPushConstants(coordinate, sizeof coordinate));
+        encoder.Dispatch(1, 1);
+        ASSERT_TRUE(commands->Commit(nullptr));
+        commands->WaitUntilCompleted();
+        const auto* values = static_cast<const float*>(out->Data());
+        for (int s = 0; s < 4; ++s) {
+            // The texture's blue lands in the sampled colour's blue channel (index 2).
+            EXPECT_NEAR(values[s * 4 + 2] * 255.0f, c.expected[s], 1.0f) << "sampler " << s;
+        }
+        EXPECT_NEAR(values[16], c.tableRed, 1e-3f);
+    }
+}
+
 TEST_F(PipelineTest, PipelinesRefuseTheWrongStageOrEntry) {
     auto compute = Library(kInvert, ShaderStage::Compute);
     std::string error;
