@@ -16,6 +16,8 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring xdg-utils unzip
   # checking the family names of the carried fonts
   fontconfig
+  # media: FFmpeg libraries, and the CLI that makes the test fixtures
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev ffmpeg
 )
 
 missing=()
