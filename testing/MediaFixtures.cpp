@@ -141,9 +141,9 @@ fs::path Hdr10HevcFixture() {
                                              "smpte2084", "-colorspace", "bt2020nc", "-color_range", "tv"}}));
 }
 
-fs::path OffsetStartFixture() {
+fs::path OffsetStartFixture(std::string_view container) {
     return FfmpegFixture(
-        "offset-start.mkv",
+        "offset-start." + std::string(container),
         Join({TestPicture("320x240", "2"), kUntaggedH264, {"-g", "10", "-output_ts_offset", "10"}}));
 }
 

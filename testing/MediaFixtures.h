@@ -18,9 +18,10 @@ std::filesystem::path MakeFixtureOnce(std::string_view name, std::string_view re
 std::filesystem::path FfmpegFixture(std::string_view name, const std::vector<std::string>& arguments);
 
 // The shared media fixtures.
-std::filesystem::path LongGopH264AacFixture();   // 1920x1080 25 fps H.264, GOP 250, 12 s, with AAC
-std::filesystem::path Hdr10HevcFixture();        // 10-bit HEVC tagged BT.2020 / SMPTE 2084, 320x240
-std::filesystem::path OffsetStartFixture();      // H.264 in Matroska whose timestamps start at 10 s
+std::filesystem::path LongGopH264AacFixture();  // 1920x1080 25 fps H.264, GOP 250, 12 s, with AAC
+std::filesystem::path Hdr10HevcFixture();       // 10-bit HEVC tagged BT.2020 / SMPTE 2084, 320x240
+// 2 s of H.264 with a keyframe every 10 pictures, timestamps from 10 s, in "mkv" or "mp4".
+std::filesystem::path OffsetStartFixture(std::string_view container);
 std::filesystem::path Untagged576Fixture();      // 720x576 H.264 without colour tags
 std::filesystem::path Untagged1080Fixture();     // 1920x1080 H.264 without colour tags
 std::filesystem::path PngFixture();              // 64x48 still

@@ -175,6 +175,7 @@ struct VideoDecoder::Impl {
     bool OpenCodec();
     bool ConfigureSoftwareCodec(const AVCodec* decoder);
     bool FinishOpen();
+    std::int64_t StartFromFirstPacket();
     bool SetUpHardwareDevice();
     bool FallBackToSoftware();
     std::optional<VideoFrame> MakeFrame();
@@ -354,9 +355,24 @@ bool VideoDecoder::Impl::FinishOpen() {
     } else if (format->start_time != AV_NOPTS_VALUE) {
         startOffset = av_rescale_q(format->start_time, AV_TIME_BASE_Q, stream->time_base);
     } else {
-        startOffset = 0;
+        startOffset = StartFromFirstPacket();
     }
     return true;
+}
+
+std::int64_t VideoDecoder::Impl::StartFromFirstPacket() {
+    // A short analysis can leave the start unknown (Matroska does), and a stream that starts late would
+    // then be timed from zero. Its first packet tells; it stays pending for the first decode.
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index != streamIndex) {
+            av_packet_unref(packet);
+            continue;
+        }
+        packetPending = true;
+        if (packet->pts != AV_NOPTS_VALUE) return packet->pts;
+        return packet->dts != AV_NOPTS_VALUE ? packet->dts : 0;
+    }
+    return 0;
 }
 
 bool VideoDecoder::Impl::FallBackToSoftware() {
