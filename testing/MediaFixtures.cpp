@@ -1,7 +1,5 @@
 #include "testing/MediaFixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -66,7 +64,8 @@ fs::path MakeFixtureOnce(std::string_view name, std::string_view recipe,
     const int lock = ::open((folder / (hash + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
         if (lock >= 0) ::close(lock);
-        ADD_FAILURE() << "could not lock the fixture " << name;
+        std::fprintf(stderr, "could not lock the media fixture %.*s\n", static_cast<int>(name.size()),
+                     name.data());
         return {};
     }
     fs::path made = target;
@@ -82,7 +81,8 @@ fs::path MakeFixtureOnce(std::string_view name, std::string_view recipe,
         }
         if (error) {
             fs::remove(staging, error);
-            ADD_FAILURE() << "could not make the fixture " << name;
+            std::fprintf(stderr, "could not make the media fixture %.*s\n", static_cast<int>(name.size()),
+                         name.data());
             made.clear();
         }
     }

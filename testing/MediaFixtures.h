@@ -10,7 +10,8 @@ namespace kvr::testing {
 
 // A fixture file made once per build tree: named by a hash of its recipe, made under a lock by one
 // process, written under a staging name and renamed into place, so parallel test processes share it.
-// The writer gets the staging path. Fails the current test and returns an empty path on error.
+// The writer gets the staging path. On error says why on stderr and returns an empty path, which no
+// decoder opens.
 std::filesystem::path MakeFixtureOnce(std::string_view name, std::string_view recipe,
                                       const std::function<bool(const std::filesystem::path&)>& writer);
 

@@ -9,6 +9,7 @@ extern "C" {
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "editor/media/HardwareDeviceRegistry.h"
 #include "editor/media/IntermediateCache.h"
@@ -494,6 +495,30 @@ TEST(HardwareDeviceRegistry, AFailedDeviceIsRememberedPerGraphicsDeviceAndSweptW
     EXPECT_EQ(detail::SharedHardwareDeviceCount(), entries + 1);
     EXPECT_EQ(detail::SharedHardwareDeviceCreationAttempts(), attempts + 2);
     EXPECT_EQ(detail::AcquireSharedHardwareDevice(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Run under ThreadSanitizer too.
+TEST(HardwareDeviceRegistry, ThreadsOpeningForSeveralDevicesAtOnceShareOneEntryEach) {
+    kvr::testing::ScopedEnv driver("LIBVA_DRIVER_NAME", "kvr-missing-driver");
+    namespace detail = kvr::media::detail;
+    std::vector<std::shared_ptr<int>> devices = {std::make_shared<int>(1), std::make_shared<int>(2)};
+    detail::AcquireSharedHardwareDevice(devices[0]);  // also sweeps what earlier tests left
+    const size_t entries = detail::SharedHardwareDeviceCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                EXPECT_EQ(detail::AcquireSharedHardwareDevice(devices[(t + i) % 2]), nullptr);
+                kvr::media::VideoDecoderSharedHardwareDeviceCount();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(detail::SharedHardwareDeviceCount(), entries + 1);
 }
 
 }  // namespace
