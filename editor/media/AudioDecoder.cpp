@@ -16,14 +16,8 @@ extern "C" {
 
 namespace kvr::media {
 
-struct AudioDecoder::Impl {
+struct AudioDecoder::Impl : detail::DecodeObjects {
     FileBytes cachedBytes;
-    detail::MemoryReader reader;
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
     SwrContext* resampler = nullptr;
     AVAudioFifo* queue = nullptr;
     std::vector<float> conversion;
@@ -46,11 +40,6 @@ struct AudioDecoder::Impl {
         conversion.clear();
         if (queue) av_audio_fifo_free(queue);
         swr_free(&resampler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        detail::FreeMemoryIo(&io);
     }
 
     bool IsOpen() const { return format && codec && resampler && queue && streamIndex >= 0; }

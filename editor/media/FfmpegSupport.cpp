@@ -37,6 +37,14 @@ std::string FfmpegFailure(std::string_view sentence, int code) {
     return std::string(sentence) + FfmpegErrorText(code);
 }
 
+DecodeObjects::~DecodeObjects() {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    FreeMemoryIo(&io);
+}
+
 int ReadMemory(void* opaque, std::uint8_t* buffer, int size) {
     auto* reader = static_cast<MemoryReader*>(opaque);
     if (!reader || !reader->bytes || size <= 0) return AVERROR_EOF;

@@ -32,6 +32,22 @@ struct MemoryReader {
 int ReadMemory(void* opaque, std::uint8_t* buffer, int size);
 std::int64_t SeekMemory(void* opaque, std::int64_t offset, int whence);
 
+// The demuxing and decoding objects every decoder holds; freed frame first, I/O last, and the reader's
+// bytes after the I/O that reads them.
+struct DecodeObjects {
+    MemoryReader reader;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+
+    DecodeObjects() = default;
+    DecodeObjects(const DecodeObjects&) = delete;
+    DecodeObjects& operator=(const DecodeObjects&) = delete;
+    ~DecodeObjects();
+};
+
 enum class MemoryIoResult { Ok, NoBuffer, NoIo };
 // A read-only I/O context of 256 KiB over the reader, attached to the format context.
 MemoryIoResult AttachMemoryIo(AVFormatContext* format, MemoryReader* reader, AVIOContext** io);

@@ -126,15 +126,9 @@ std::int64_t PictureDurationTicks(std::int64_t pictureDuration, const vy::Ration
 
 }  // namespace detail
 
-struct VideoDecoder::Impl {
+struct VideoDecoder::Impl : detail::DecodeObjects {
     std::shared_ptr<vy::ui::GraphicsDevice> device;
     FileBytes cachedBytes;
-    detail::MemoryReader reader;
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
     AVBufferRef* hardwareDevice = nullptr;
     SwsContext* scaler = nullptr;
     int streamIndex = -1;
@@ -155,12 +149,7 @@ struct VideoDecoder::Impl {
 
     ~Impl() {
         sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
         av_buffer_unref(&hardwareDevice);
-        avformat_close_input(&format);
-        detail::FreeMemoryIo(&io);
     }
 
     AVStream* Stream() const { return format->streams[streamIndex]; }
