@@ -17,6 +17,7 @@ extern "C" {
 #include "editor/media/MediaLibrary.h"
 #include "editor/media/MediaResidency.h"
 #include "editor/media/VideoTiming.h"
+#include "framework/ui/GraphicsDevice.h"
 
 namespace kvr::media {
 
@@ -47,9 +48,11 @@ D3D12State& TheD3D12State() {
     return *state;
 }
 
-// Hardware decoding needs a device that is real hardware and decodes video; lavapipe is neither.
-bool DeviceDecodesVideo(const vy::ui::GraphicsDevice*) {
-    return false;
+// Hardware decoding needs a hardware adapter (lavapipe is not one) on an initialized device, which stands
+// in for the video flag every device carries. GPU decode itself stays unavailable: pictures come back to
+// memory.
+bool DeviceDecodesVideo(const vy::ui::GraphicsDevice* device) {
+    return device && device->capabilities.hardware && device->capabilities.backend != 0;
 }
 
 bool IsRgbFormat(int pixelFormat) {

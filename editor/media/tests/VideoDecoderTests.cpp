@@ -14,6 +14,7 @@ extern "C" {
 #include "editor/media/HardwareDeviceRegistry.h"
 #include "editor/media/IntermediateCache.h"
 #include "editor/media/VideoTiming.h"
+#include "framework/ui/GraphicsDevice.h"
 #include "testing/MediaFixtures.h"
 #include "testing/ScopedEnv.h"
 #include "testing/TempDir.h"
@@ -472,34 +473,6 @@ TEST(VideoDecoder, ProcessSettingsOfOtherPlatformsAreKeptButInert) {
     EXPECT_FALSE(VideoDecoder().DecodesOnD3D12());
 }
 
-// VA-API with a driver that does not exist: the device is remembered as missing and never tried again
-// for that graphics device, a second graphics device gets its own entry, and a destroyed one is swept.
-TEST(HardwareDeviceRegistry, AFailedDeviceIsRememberedPerGraphicsDeviceAndSweptWithIt) {
-    kvr::testing::ScopedEnv driver("LIBVA_DRIVER_NAME", "kvr-missing-driver");
-    namespace detail = kvr::media::detail;
-    const size_t entries = detail::SharedHardwareDeviceCount();
-    const uint64_t attempts = detail::SharedHardwareDeviceCreationAttempts();
-    auto first = std::make_shared<int>(1);
-    EXPECT_EQ(detail::AcquireSharedHardwareDevice(first), nullptr);
-    EXPECT_EQ(detail::SharedHardwareDeviceCount(), entries + 1);
-    EXPECT_EQ(detail::AcquireSharedHardwareDevice(first), nullptr);
-    EXPECT_EQ(detail::SharedHardwareDeviceCreationAttempts(), attempts + 1);
-
-    auto second = std::make_shared<int>(2);
-    EXPECT_EQ(detail::AcquireSharedHardwareDevice(second), nullptr);
-    EXPECT_EQ(detail::SharedHardwareDeviceCount(), entries + 2);
-    EXPECT_EQ(kvr::media::VideoDecoderSharedHardwareDeviceCount(), entries + 2);
-    second.reset();
-    EXPECT_EQ(detail::SharedHardwareDeviceCount(), entries + 2);  // swept at the next hardware open
-    EXPECT_EQ(detail::AcquireSharedHardwareDevice(first), nullptr);
-    EXPECT_EQ(detail::SharedHardwareDeviceCount(), entries + 1);
-    EXPECT_EQ(detail::SharedHardwareDeviceCreationAttempts(), attempts + 2);
-    EXPECT_EQ(detail::AcquireSharedHardwareDevice(nullptr), nullptr);
-}
-
-}  // namespace
-
-namespace {
 
 // Run under ThreadSanitizer too.
 TEST(HardwareDeviceRegistry, ThreadsOpeningForSeveralDevicesAtOnceShareOneEntryEach) {
@@ -519,6 +492,57 @@ TEST(HardwareDeviceRegistry, ThreadsOpeningForSeveralDevicesAtOnceShareOneEntryE
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(detail::SharedHardwareDeviceCount(), entries + 1);
+}
+
+
+// A device that reports a hardware adapter without needing one: only its flags are read.
+std::shared_ptr<vy::ui::GraphicsDevice> HardwareDevice(bool hardware = true) {
+    auto device = std::make_shared<vy::ui::GraphicsDevice>();
+    device->capabilities.backend = 3;
+    device->capabilities.hardware = hardware;
+    return device;
+}
+
+// With a VA-API driver that does not exist, a hardware device decodes in software, its missing hardware
+// device is remembered and never tried again, a second device adds its own entry, and a destroyed one is
+// swept at the next hardware open.
+TEST(VideoDecoder, AHardwareDeviceWithoutAWorkingDriverDecodesInSoftwareAndIsNotTriedAgain) {
+    kvr::testing::ScopedEnv driver("LIBVA_DRIVER_NAME", "kvr-missing-driver");
+    namespace detail = kvr::media::detail;
+    const MediaItem item = ItemFor(kvr::testing::Untagged576Fixture());
+    const auto open = [&](const MediaItem& what, std::shared_ptr<vy::ui::GraphicsDevice> device) {
+        VideoDecoder decoder;
+        EXPECT_TRUE(decoder.Open(what, std::move(device), nullptr)) << decoder.LastError();
+        EXPECT_FALSE(decoder.HardwareAccelerated());
+        std::optional<VideoFrame> frame = decoder.DecodeNext();
+        ASSERT_TRUE(frame.has_value()) << decoder.LastError();
+        EXPECT_EQ(frame->storage, kvr::media::VideoFrameStorage::Cpu);
+        EXPECT_EQ(frame->format, kvr::media::VideoSurfaceFormat::Rgb32);
+    };
+    const uint64_t attempts = detail::SharedHardwareDeviceCreationAttempts();
+    auto first = HardwareDevice();
+    open(item, first);
+    const size_t entries = kvr::media::VideoDecoderSharedHardwareDeviceCount();
+    EXPECT_GE(entries, 1u);
+    EXPECT_EQ(detail::SharedHardwareDeviceCreationAttempts(), attempts + 1);
+    open(item, first);
+    EXPECT_EQ(detail::SharedHardwareDeviceCreationAttempts(), attempts + 1);
+
+    auto second = HardwareDevice();
+    open(item, second);
+    EXPECT_EQ(kvr::media::VideoDecoderSharedHardwareDeviceCount(), entries + 1);
+    second.reset();
+    open(item, first);
+    EXPECT_EQ(kvr::media::VideoDecoderSharedHardwareDeviceCount(), entries);
+
+    // Never tried: a software adapter, a copy that asks for software, a still picture, no device.
+    MediaItem softwareOnly = item;
+    softwareOnly.softwareDecodeOnly = true;
+    open(item, HardwareDevice(false));
+    open(softwareOnly, HardwareDevice());
+    open(ItemFor(kvr::testing::PngFixture()), HardwareDevice());
+    open(item, nullptr);
+    EXPECT_EQ(detail::SharedHardwareDeviceCreationAttempts(), attempts + 2);
 }
 
 }  // namespace
