@@ -55,6 +55,17 @@ bool DeviceDecodesVideo(const vy::ui::GraphicsDevice* device) {
     return device && device->capabilities.hardware && device->capabilities.backend != 0;
 }
 
+// Another platform's decoder reserves its memory from the codec level before opening; here that matters
+// only when its settings were turned on with a device.
+bool LevelNeededBeforeOpening(AVCodecID codec) {
+    D3D12State& state = TheD3D12State();
+    std::lock_guard lock(state.mutex);
+    if (!state.settings.enabled || !state.settings.device) return false;
+    return DecodeCodecUsesLevel(codec == AV_CODEC_ID_H264   ? DecodeCodec::H264
+                                : codec == AV_CODEC_ID_HEVC ? DecodeCodec::Hevc
+                                                            : DecodeCodec::Unknown);
+}
+
 bool IsRgbFormat(int pixelFormat) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(pixelFormat));
     return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
@@ -239,6 +250,8 @@ bool VideoDecoder::Impl::TryCachedParameters(const std::filesystem::path& path,
     if (!SameAsciiName(avcodec_get_name(parameters->codec_id), item.codec)) return false;
     if (parameters->width != item.width || parameters->height != item.height) return false;
     if (CountVideoStreams(format) != item.videoStreams) return false;
+    if (hardwareAllowed && item.codecLevel <= 0 && LevelNeededBeforeOpening(parameters->codec_id))
+        return false;
     if (stream->time_base.num <= 0 || stream->time_base.den <= 0) return false;
     if (item.videoDuration > 0 && stream->duration > 0 &&
         detail::StreamTimeToTicks(stream->duration, stream->time_base) != item.videoDuration) {

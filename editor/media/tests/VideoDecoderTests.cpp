@@ -362,6 +362,27 @@ TEST(VideoDecoder, UnchangedItemsOpenFromCachedParametersAndChangedOnesAreAnalys
     EXPECT_TRUE(kvr::media::VideoDecoderCachedParametersEnabled());
 }
 
+TEST(VideoDecoder, TheCodecLevelIsNeededOnlyWhileAnotherPlatformsDecoderSettingsAreOn) {
+    const auto cached = [](int level, bool softwareOnly) {
+        MediaItem item = ProbedLongGop();
+        item.codecLevel = level;
+        item.softwareDecodeOnly = softwareOnly;
+        VideoDecoder decoder;
+        EXPECT_TRUE(decoder.Open(item, nullptr, nullptr)) << decoder.LastError();
+        return decoder.OpenedFromCachedParameters();
+    };
+    EXPECT_TRUE(cached(-99, false));
+    kvr::media::D3D12DecodeSettings settings;
+    settings.enabled = true;
+    settings.device = std::make_shared<int>(0);
+    kvr::media::SetD3D12DecodeSettings(settings);
+    EXPECT_FALSE(cached(-99, false));
+    EXPECT_TRUE(cached(-99, true));
+    EXPECT_TRUE(cached(40, false));
+    kvr::media::SetD3D12DecodeSettings({});
+    EXPECT_TRUE(cached(-99, false));
+}
+
 TEST(VideoDecoder, TheOptimizedCopyIsUsedOnlyWhenReadyWithAPath) {
     kvr::testing::TempDir dir;
     struct Case {
@@ -473,7 +494,6 @@ TEST(VideoDecoder, ProcessSettingsOfOtherPlatformsAreKeptButInert) {
     EXPECT_FALSE(VideoDecoder().DecodesOnD3D12());
 }
 
-
 // Run under ThreadSanitizer too.
 TEST(HardwareDeviceRegistry, ThreadsOpeningForSeveralDevicesAtOnceShareOneEntryEach) {
     kvr::testing::ScopedEnv driver("LIBVA_DRIVER_NAME", "kvr-missing-driver");
@@ -493,7 +513,6 @@ TEST(HardwareDeviceRegistry, ThreadsOpeningForSeveralDevicesAtOnceShareOneEntryE
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(detail::SharedHardwareDeviceCount(), entries + 1);
 }
-
 
 // A device that reports a hardware adapter without needing one: only its flags are read.
 std::shared_ptr<vy::ui::GraphicsDevice> HardwareDevice(bool hardware = true) {
