@@ -19,8 +19,8 @@ packages=(
   # GPU: Vulkan, the software device, run-time shader compiles, the validation layer for the GPU tests
   libvulkan-dev mesa-vulkan-drivers libshaderc-dev glslang-dev spirv-tools glslang-tools
   vulkan-validationlayers vulkan-tools
-  # the GPU benchmark's reference plane copy
-  libavutil-dev
+  # media: FFmpeg libraries, and the CLI that makes the test fixtures
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev ffmpeg
 )
 
 missing=()
