@@ -1,9 +1,9 @@
 # One static library per folder: every .cpp beside the CMakeLists is a source,
 # every .cpp under tests/ goes into <name>_tests.
 #
-#   kvr_library(vy_platform DEPS vy_base PRIVATE_DEPS Threads::Threads TEST_DEPS ...)
+#   kvr_library(vy_platform DEPS vy_base PRIVATE_DEPS Threads::Threads TEST_DEPS ... TEST_LABELS ...)
 function(kvr_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -21,9 +21,13 @@ function(kvr_library name)
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       target_link_libraries(${name}_tests PRIVATE ${name} kvr_testing GTest::gtest GTest::gmock ${ARG_TEST_DEPS})
+      set(labels "")
+      if(ARG_TEST_LABELS)
+        set(labels LABELS ${ARG_TEST_LABELS})
+      endif()
       # Discovered when ctest runs, so each test is its own process and ctest -j spreads them.
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                           PROPERTIES TIMEOUT 300
+                           PROPERTIES TIMEOUT 300 ${labels}
                            ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp")
     endif()
   endif()

@@ -16,6 +16,11 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring xdg-utils unzip
   # checking the family names of the carried fonts
   fontconfig
+  # GPU: Vulkan, the software device, run-time shader compiles, the validation layer for the GPU tests
+  libvulkan-dev mesa-vulkan-drivers libshaderc-dev glslang-dev spirv-tools glslang-tools
+  vulkan-validationlayers vulkan-tools
+  # media: FFmpeg libraries, and the CLI that makes the test fixtures
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev ffmpeg
 )
 
 missing=()
