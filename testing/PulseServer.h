@@ -71,7 +71,7 @@ public:
         return std::make_unique<ChildDaemon>(
             std::vector<std::string>{
                 "sh", "-c",
-                "(until pactl list short source-outputs | grep -q .; do sleep .05; done; echo >&3) & "
+                "(until pactl list short source-outputs | grep -q .; do sleep .05; done; echo ready >&3) & "
                 "exec parec --raw --format=float32le --rate=48000 --channels=2 -d \"$0\" > \"$1\"",
                 source, file.string()},
             /*quiet=*/true);
@@ -85,7 +85,8 @@ private:
             "export HOME=\"$0\" XDG_RUNTIME_DIR=\"$0\"; "
             "(until pactl info >/dev/null 2>&1; do sleep .05; done; " +
                 (sinks.empty() ? std::string() : "pactl set-default-sink " + sinks.front() + "; ") +
-                "echo >&3) & exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \"$@\"",
+                "echo ready >&3) & exec pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes "
+                "\"$@\"",
             dir_.path().string(),
             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + (dir_ / "native").string()};
         for (const std::string& sink : sinks) {

@@ -46,6 +46,14 @@ PulseHub::Lock::~Lock() {
     if (pa_threaded_mainloop* loop = Instance().loop_) pa_threaded_mainloop_unlock(loop);
 }
 
+PulseHub::Unlock::Unlock() {
+    if (pa_threaded_mainloop* loop = Instance().loop_) pa_threaded_mainloop_unlock(loop);
+}
+
+PulseHub::Unlock::~Unlock() {
+    if (pa_threaded_mainloop* loop = Instance().loop_) pa_threaded_mainloop_lock(loop);
+}
+
 void PulseHub::Signal() {
     pa_threaded_mainloop_signal(Instance().loop_, 0);
 }

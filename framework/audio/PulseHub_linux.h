@@ -13,13 +13,22 @@ class PulseHub {
 public:
     static PulseHub& Instance();
 
-    // Holds the loop's (recursive) lock for a scope.
+    // Holds the loop's lock for a scope. Never nested: a wait inside releases only one level, and the
+    // loop thread would then never get the lock.
     class Lock {
     public:
         Lock();
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
+    };
+    // Releases the held lock for a scope, so that a function that locks for itself can be called.
+    class Unlock {
+    public:
+        Unlock();
+        ~Unlock();
+        Unlock(const Unlock&) = delete;
+        Unlock& operator=(const Unlock&) = delete;
     };
 
     pa_threaded_mainloop* Loop() const { return loop_; }

@@ -69,13 +69,18 @@ bool PulseOutputDevice::Start(int sampleRate, int channels, AudioRingBuffer* rin
     sampleRate_ = sampleRate;
     frameBytes_ = sizeof(float) * static_cast<std::size_t>(channels);
 
-    detail::PulseHub::Lock lock;
-    pa_context* context = detail::PulseHub::Instance().Context(nullptr);
-    if (context == nullptr) return Fail(kNoOutput);
+    {
+        detail::PulseHub::Lock lock;
+        if (detail::PulseHub::Instance().Context(nullptr) == nullptr) return Fail(kNoOutput);
+    }
     const std::string device = detail::PulseRenderDeviceName(preferred_);
     const AudioDeviceInfo info = detail::PulseRenderDeviceInfo(device);
     if (info.id.empty() || info.channels <= 0) return Fail(preferred_.empty() ? kNoOutput : kNotConnected);
     if (!ActivatePlaybackSession()) return Fail(kSessionRefused);
+
+    detail::PulseHub::Lock lock;
+    pa_context* context = detail::PulseHub::Instance().Context(nullptr);
+    if (context == nullptr) return Fail(kNoOutput);
     if (!OpenStream(context, device, sampleRate, channels)) return false;
 
     pa_usec_t latency = 0;
@@ -85,7 +90,12 @@ bool PulseOutputDevice::Start(int sampleRate, int channels, AudioRingBuffer* rin
     }
     running_.store(true, std::memory_order_release);
     const char* opened = pa_stream_get_device_name(stream_);
-    active_ = detail::PulseRenderDeviceInfo(opened != nullptr ? opened : "");
+    const std::string openedName = opened != nullptr ? opened : "";
+    active_ = {};
+    if (!openedName.empty()) {
+        detail::PulseHub::Unlock unlocked;
+        active_ = detail::PulseRenderDeviceInfo(openedName);
+    }
     if (active_.id.empty() || (!preferred_.empty() && active_.id != preferred_)) {
         CloseStream();
         running_.store(false, std::memory_order_release);
