@@ -66,13 +66,12 @@ std::uint32_t AudioRenderCore::RenderBlock(float* out, std::uint32_t frames, Tim
 
 void AudioRenderCore::PublishClock(const AudioClockSample& sample) {
     clockSequence_.fetch_add(1, std::memory_order_acq_rel);
-    // Pairs with the readers' acquire fence: a reader that sees any of the stores below also sees the
-    // odd sequence when it checks again.
-    std::atomic_thread_fence(std::memory_order_release);
-    clockFrames_.store(sample.frames, std::memory_order_relaxed);
-    clockTimeNs_.store(sample.timeNs, std::memory_order_relaxed);
-    clockRate_.store(sample.sampleRate, std::memory_order_relaxed);
-    clockCallbackFrames_.store(sample.callbackFrames, std::memory_order_relaxed);
+    // Release stores paired with the readers' acquire loads: a reader that sees any of them also sees
+    // the odd sequence when it checks again. (No fences: ThreadSanitizer cannot follow them.)
+    clockFrames_.store(sample.frames, std::memory_order_release);
+    clockTimeNs_.store(sample.timeNs, std::memory_order_release);
+    clockRate_.store(sample.sampleRate, std::memory_order_release);
+    clockCallbackFrames_.store(sample.callbackFrames, std::memory_order_release);
     clockSequence_.fetch_add(1, std::memory_order_release);
 }
 
@@ -81,14 +80,13 @@ AudioClockSample AudioRenderCore::ClockSample() const {
         const std::uint64_t before = clockSequence_.load(std::memory_order_acquire);
         if (before % 2 != 0) continue;
         AudioClockSample sample{
-            clockFrames_.load(std::memory_order_relaxed), clockTimeNs_.load(std::memory_order_relaxed),
-            clockRate_.load(std::memory_order_relaxed), clockCallbackFrames_.load(std::memory_order_relaxed)};
-        std::atomic_thread_fence(std::memory_order_acquire);
+            clockFrames_.load(std::memory_order_acquire), clockTimeNs_.load(std::memory_order_acquire),
+            clockRate_.load(std::memory_order_acquire), clockCallbackFrames_.load(std::memory_order_acquire)};
         if (clockSequence_.load(std::memory_order_relaxed) == before) return sample;
     }
     // A block keeps rewriting the sample: the frames alone are still a fair answer.
     AudioClockSample framesOnly;
-    framesOnly.frames = clockFrames_.load(std::memory_order_relaxed);
+    framesOnly.frames = clockFrames_.load(std::memory_order_acquire);
     return framesOnly;
 }
 

@@ -57,8 +57,8 @@ private:
     std::atomic<std::uint64_t> playedFrames_{0};
     std::atomic<std::uint64_t> latencyFrames_{0};
     std::atomic<std::uint64_t> underruns_{0};
-    // A sequence lock: odd while the block rewrites the fields. The fields are atomics themselves
-    // (relaxed) because readers on other threads load them while the block may be storing.
+    // A sequence lock: odd while the block rewrites the fields. The fields are atomics themselves,
+    // because readers on other threads load them while the block may be storing.
     std::atomic<std::uint64_t> clockSequence_{0};
     std::atomic<std::uint64_t> clockFrames_{0};
     std::atomic<std::int64_t> clockTimeNs_{0};
