@@ -15,4 +15,9 @@ const char* CaptionTextCaseToken(CaptionTextCase textCase) {
     return detail::TokenAt(kTokens, textCase, kTokens[0]);
 }
 
+const char* CaptionAnchorToken(CaptionAnchor anchor) {
+    static constexpr std::array<const char*, 4> kTokens = {"bottom", "top", "lowerThird", "custom"};
+    return detail::TokenAt(kTokens, anchor, kTokens[0]);
+}
+
 }  // namespace kvr::project

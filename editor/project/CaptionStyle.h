@@ -12,17 +12,32 @@ enum class CaptionWindow : std::int32_t { Line = 0, Word = 1, Run = 2 };
 enum class CaptionTextCase : std::int32_t { AsWritten = 0, Uppercase = 1, TitleCase = 2, Lowercase = 3 };
 enum class CaptionAnchor : std::uint32_t { Bottom = 0, Top = 1, LowerThird = 2, Custom = 3 };
 
-// Stored tokens; values outside the enumerations read as the default (line, as written).
+// Stored tokens; values outside the enumerations read as the default (line, as written, bottom).
 const char* CaptionWindowToken(CaptionWindow window);
 const char* CaptionTextCaseToken(CaptionTextCase textCase);
+const char* CaptionAnchorToken(CaptionAnchor anchor);
 
+// Where the caption block sits in the frame; fractions of the frame size.
+struct CaptionPlacement {
+    CaptionAnchor anchor = CaptionAnchor::Bottom;
+    double marginFraction = 0.1;
+    double sideMarginFraction = -1.0;  // negative = not set
+    double widthFraction = 0.0;
+    double heightFraction = 0.12;
+    double customX = 0.0;
+    double customY = 0.0;
+
+    bool operator==(const CaptionPlacement&) const = default;
+};
+
+// The spoken-word highlight.
 struct CaptionHighlight {
     bool enabled = false;
-    vy::Color spokenFill{};
-    vy::Color saidFill{};
-    double comingOpacity = 0;
-    double spokenScale = 0;
-    std::int64_t attack = 0;
+    vy::Color spokenFill{0.2078431f, 0.8313726f, 1.0f, 1.0f};  // #35D4FF
+    vy::Color saidFill{1, 1, 1, 1};
+    double comingOpacity = 1.0;
+    double spokenScale = 1.0;
+    std::int64_t attack = 21'168'000'000;  // one twelfth of a second
 
     bool operator==(const CaptionHighlight&) const = default;
 };
@@ -32,18 +47,12 @@ struct CaptionStyle {
     std::wstring name;
     bool builtIn = false;  // made from a ready-made preset; not stored in the project file
     TitleText look;
-    double fontSizeFraction = 0;
-    double opacity = 0;
-    std::uint32_t anchor = 0;  // CaptionAnchor
-    double marginFraction = 0;
-    double sideMarginFraction = 0;
-    double widthFraction = 0;
-    double heightFraction = 0;
-    double customX = 0;
-    double customY = 0;
+    double fontSizeFraction = 0.042;
+    double opacity = 100.0;
+    CaptionPlacement placement;
     CaptionHighlight highlight;
     CaptionWindow window = CaptionWindow::Line;
-    std::int32_t runWords = 0;  // 0 = default
+    std::int32_t runWords = 4;
     CaptionTextCase textCase = CaptionTextCase::AsWritten;
 
     bool operator==(const CaptionStyle&) const = default;

@@ -1,15 +1,28 @@
 #include "editor/project/Clip.h"
 
 #include "editor/project/TokenTable.h"
+#include "framework/base/Text.h"
 
 namespace kvr::project {
 
+namespace {
+
+constexpr std::array<const char*, 14> kBlendModeNames = {
+    "Normal",     "Multiply",   "Screen",     "Overlay",    "Darken",    "Lighten", "Color Dodge",
+    "Color Burn", "Hard Light", "Soft Light", "Difference", "Exclusion", "Add",     "Subtract",
+};
+
+}  // namespace
+
 const char* BlendModeName(BlendMode mode) {
-    static constexpr std::array<const char*, 14> kNames = {
-        "Normal",     "Multiply",   "Screen",     "Overlay",    "Darken",    "Lighten", "Color Dodge",
-        "Color Burn", "Hard Light", "Soft Light", "Difference", "Exclusion", "Add",     "Subtract",
-    };
-    return detail::TokenAt(kNames, mode, kNames[0]);
+    return detail::TokenAt(kBlendModeNames, mode, kBlendModeNames[0]);
+}
+
+BlendMode BlendModeFromName(std::wstring_view name) {
+    for (std::size_t i = 0; i < kBlendModeNames.size(); ++i) {
+        if (name == vy::ToWide(kBlendModeNames[i])) return static_cast<BlendMode>(i);
+    }
+    return BlendMode::Normal;
 }
 
 }  // namespace kvr::project

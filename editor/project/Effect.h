@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/project/EffectType.h"
@@ -74,6 +75,11 @@ struct DenoiseProfile {
     std::array<float, 257> magnitude{};
 };
 
+enum class EffectDomain : std::uint32_t { Picture = 0, Sound = 1 };
+
+// Sound for the audio effect kinds, picture for every other.
+EffectDomain DomainOf(EffectType type);
+
 struct Effect {
     std::uint64_t id = 0;
     EffectType type = EffectType::Transform;
@@ -83,6 +89,20 @@ struct Effect {
     std::shared_ptr<const DenoiseProfile> denoiseProfile;
     std::uint64_t maskId = 0;  // mask of the same clip that limits the effect; 0 = whole picture
     bool maskInverted = false;
+
+    // The parameter with that display name, or null.
+    EffectParam* Find(std::wstring_view name);
+    const EffectParam* Find(std::wstring_view name) const;
+    // The named parameter's value at a clip-local time; 0 when there is no such parameter.
+    double Evaluate(std::wstring_view name, std::int64_t time) const;
 };
+
+// How many frames a step-rate effect holds each picture.
+std::int64_t StepRateHoldFrames(double framesPerSecond, double rate);
+// The start of the held run of frames that contains the time.
+std::int64_t StepRateHeldTime(std::int64_t time, std::int64_t ticksPerFrame, std::int64_t holdFrames);
+// The hold point a frame-hold effect shows at a clip-local time: the key times of holds split the clip.
+std::int64_t FrameHoldHeldTime(std::int64_t time, std::int64_t clipDuration, bool toNext,
+                               const vy::Curve& holds);
 
 }  // namespace kvr::project

@@ -8,6 +8,8 @@ namespace kvr::project {
 // records only need the ones they default to.
 enum class EffectType : std::uint32_t {
     Transform = 0,
+    StepRate = 10,
+    FrameHold = 11,
     ParticleSystem = 39,
     BackdropDrift = 46,  // the first backdrop kind
     Denoise = 71,

@@ -133,4 +133,12 @@ std::optional<MediaStabilization> MediaStabilizationFromLegacy(const MediaItem& 
     return result;
 }
 
+bool StabilizationIsStale(const MediaItem& item) {
+    if (!item.stabilization) return false;
+    const MediaStabilization& analysis = *item.stabilization;
+    if (analysis.identityHigh == 0 && analysis.identityLow == 0) return false;
+    if (item.identityHigh == 0 && item.identityLow == 0) return false;
+    return analysis.identityHigh != item.identityHigh || analysis.identityLow != item.identityLow;
+}
+
 }  // namespace kvr::project

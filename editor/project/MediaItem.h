@@ -247,6 +247,10 @@ struct MediaItem {
 // "Video" or "Audio", numbered from 1 when the item has more than one such stream.
 std::wstring MediaStreamLabel(bool video, std::int32_t index, std::int32_t count);
 
+// True when the item's stabilization analysis was made for other content than the item now has;
+// an analysis or an item without an identity is never stale.
+bool StabilizationIsStale(const MediaItem& item);
+
 // Converts the older offsets; none when they are not present or not consistent.
 std::optional<MediaStabilization> MediaStabilizationFromLegacy(const MediaItem& item,
                                                                const MediaStabilize& legacy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -18,8 +19,14 @@ struct PlaybackChangeRange {
 
 // What an edit changed for playback, so that only that is rendered again.
 struct PlaybackChangeSet {
+    static constexpr std::size_t kMaxRanges = 64;
+
     bool all = false;  // anything in the project may have changed; ranges are then empty
-    std::vector<PlaybackChangeRange> ranges;
+    std::vector<PlaybackChangeRange> ranges;  // at most kMaxRanges
+
+    // Adds what another set changed: ranges of one sequence that overlap or touch become one, and a
+    // set that would pass kMaxRanges becomes all.
+    void Merge(const PlaybackChangeSet& other);
 
     bool operator==(const PlaybackChangeSet&) const = default;
 };

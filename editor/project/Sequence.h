@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -53,6 +54,9 @@ struct SequenceSettings {
     BlendSpace blendSpace = BlendSpace::Linear;
     std::int32_t previewDivisor = 0;
     std::int32_t pausedDivisor = 0;
+
+    // Rates and pixel aspects compare as ratios, so 30/1 equals 60/2.
+    bool operator==(const SequenceSettings& other) const;
 };
 
 // A copy-on-write handle over a timeline's data. Copies share the data until one of them changes;
@@ -105,8 +109,48 @@ public:
     void EnsureUnique();
     bool SharesDataWith(const Sequence& other) const { return data_ == other.data_; }
 
+    void EnsureUniqueMarkers();
+    void EnsureUniqueTranscriptGroups();
+
     // Video, then transcript, then audio tracks, each list in its order; empty handles are left out.
+    // Every walk over the tracks uses this order, and the first match wins.
     std::vector<const Track*> AllTracks() const;
+    std::vector<Track*> AllTracks();
+    // Audio and transcript name their lists; any other kind names the video tracks.
+    const std::vector<Track>& TracksOfKind(TrackKind kind) const;
+    std::vector<Track>& TracksOfKind(TrackKind kind);
+    // The position in its kind's list of the track with that id; -1 when absent.
+    std::ptrdiff_t IndexInKind(const Track& track) const;
+    std::ptrdiff_t IndexInKind(std::uint64_t trackId) const;
+    const Track* FindTrack(std::uint64_t trackId) const;
+    Track* FindTrack(std::uint64_t trackId);
+    const Track* FindTrackOfClip(std::uint64_t clipId) const;
+    Track* FindTrackOfClip(std::uint64_t clipId);
+    const Clip* FindClip(std::uint64_t clipId) const;
+    Clip* FindClip(std::uint64_t clipId);
+    // The clip's id, then the clips that share its link or group; empty when the clip is absent.
+    std::vector<std::uint64_t> LinkedClips(std::uint64_t clipId) const;
+    // Append a track with default flags; the caller allocates the id.
+    Track& AddVideoTrack(std::uint64_t id, std::wstring name);
+    Track& AddAudioTrack(std::uint64_t id, std::wstring name);
+    Track& AddTranscriptTrack(std::uint64_t id, std::wstring name);
+
+    // The latest clip end over the video and audio tracks.
+    std::int64_t Duration() const;
+    // The latest clip end over every track, transcript tracks included.
+    std::int64_t ViewExtent() const;
+    // The video tracks, lowest first.
+    std::vector<const Track*> CompositeOrder() const;
+    // Sorted, without duplicates, always holding 0.
+    std::vector<std::int64_t> EditPoints(bool targetedOnly) const;
+    std::optional<std::int64_t> AdjacentEdit(std::int64_t time, bool forward, bool targetedOnly) const;
+    // Ties favour clip edges, then the playhead, then the sequence start, then markers.
+    std::int64_t Snap(std::int64_t time, std::int64_t tolerance, std::uint64_t ignoreClipId) const;
+    bool CheckInvariants() const;
+
+    SequenceSettings Settings() const;
+    // The active track of the kind when it exists, is of that kind and is not locked.
+    const Track* ActiveTrack(TrackKind kind) const;
 
     // Copies the format; the kind, tracks, markers, playhead and marks stay as they are.
     void ApplySettings(const SequenceSettings& settings);
@@ -119,5 +163,8 @@ public:
 private:
     std::shared_ptr<Data> data_;
 };
+
+// Clears link and group ids that only one clip of the sequence still carries.
+void DropBondsWithOneMember(Sequence& sequence);
 
 }  // namespace kvr::project

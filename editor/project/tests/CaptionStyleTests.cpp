@@ -4,24 +4,41 @@
 
 #include <string>
 
+#include "framework/core/TimeBase.h"
 #include "testing/ValueTesting.h"
 
 namespace {
 
+using kvr::project::CaptionAnchor;
 using kvr::project::CaptionStyle;
 using kvr::project::CaptionTextCase;
 using kvr::project::CaptionWindow;
 
-TEST(CaptionStyle, DefaultStyleCarriesADefaultTitleLook) {
+TEST(CaptionStyle, DefaultStyleSitsAtTheBottomWithTheHighlightOff) {
     const CaptionStyle style;
     EXPECT_EQ(style.id, 0u);
     EXPECT_TRUE(style.name.empty());
     EXPECT_FALSE(style.builtIn);
     EXPECT_TRUE(style.look == kvr::project::TitleText{});
-    EXPECT_EQ(style.window, CaptionWindow::Line);
-    EXPECT_EQ(style.runWords, 0);
-    EXPECT_EQ(style.textCase, CaptionTextCase::AsWritten);
+    EXPECT_EQ(style.fontSizeFraction, 0.042);
+    EXPECT_EQ(style.opacity, 100.0);
+    EXPECT_EQ(style.placement.anchor, CaptionAnchor::Bottom);
+    EXPECT_EQ(style.placement.marginFraction, 0.1);
+    EXPECT_EQ(style.placement.sideMarginFraction, -1.0);
+    EXPECT_EQ(style.placement.widthFraction, 0.0);
+    EXPECT_EQ(style.placement.heightFraction, 0.12);
+    EXPECT_EQ(style.placement.customX, 0.0);
+    EXPECT_EQ(style.placement.customY, 0.0);
     EXPECT_FALSE(style.highlight.enabled);
+    EXPECT_EQ(style.highlight.spokenFill, (vy::Color{0.2078431f, 0.8313726f, 1.0f, 1.0f}));
+    EXPECT_EQ(style.highlight.saidFill, (vy::Color{1, 1, 1, 1}));
+    EXPECT_EQ(style.highlight.comingOpacity, 1.0);
+    EXPECT_EQ(style.highlight.spokenScale, 1.0);
+    EXPECT_EQ(style.highlight.attack, 21'168'000'000);
+    EXPECT_EQ(style.highlight.attack * 12, vy::kTicksPerSecond);
+    EXPECT_EQ(style.window, CaptionWindow::Line);
+    EXPECT_EQ(style.runWords, 4);
+    EXPECT_EQ(style.textCase, CaptionTextCase::AsWritten);
 }
 
 TEST(CaptionStyle, EqualityComparesEveryFieldIncludingBuiltIn) {
@@ -36,13 +53,13 @@ TEST(CaptionStyle, EqualityComparesEveryFieldIncludingBuiltIn) {
                   {"look", [](CaptionStyle& s) { s.look.fontSize = 40; }},
                   {"fontSizeFraction", [](CaptionStyle& s) { s.fontSizeFraction = 0.05; }},
                   {"opacity", [](CaptionStyle& s) { s.opacity = 1; }},
-                  {"anchor", [](CaptionStyle& s) { s.anchor = 2; }},
-                  {"marginFraction", [](CaptionStyle& s) { s.marginFraction = 0.1; }},
-                  {"sideMarginFraction", [](CaptionStyle& s) { s.sideMarginFraction = 0.1; }},
-                  {"widthFraction", [](CaptionStyle& s) { s.widthFraction = 0.8; }},
-                  {"heightFraction", [](CaptionStyle& s) { s.heightFraction = 0.2; }},
-                  {"customX", [](CaptionStyle& s) { s.customX = 0.5; }},
-                  {"customY", [](CaptionStyle& s) { s.customY = 0.5; }},
+                  {"anchor", [](CaptionStyle& s) { s.placement.anchor = CaptionAnchor::LowerThird; }},
+                  {"marginFraction", [](CaptionStyle& s) { s.placement.marginFraction = 0.2; }},
+                  {"sideMarginFraction", [](CaptionStyle& s) { s.placement.sideMarginFraction = 0.1; }},
+                  {"widthFraction", [](CaptionStyle& s) { s.placement.widthFraction = 0.8; }},
+                  {"heightFraction", [](CaptionStyle& s) { s.placement.heightFraction = 0.2; }},
+                  {"customX", [](CaptionStyle& s) { s.placement.customX = 0.5; }},
+                  {"customY", [](CaptionStyle& s) { s.placement.customY = 0.5; }},
                   {"highlight.enabled", [](CaptionStyle& s) { s.highlight.enabled = true; }},
                   {"highlight.spokenFill", [](CaptionStyle& s) { s.highlight.spokenFill.r = 0.5f; }},
                   {"highlight.saidFill", [](CaptionStyle& s) { s.highlight.saidFill.g = 0.5f; }},
@@ -50,12 +67,12 @@ TEST(CaptionStyle, EqualityComparesEveryFieldIncludingBuiltIn) {
                   {"highlight.spokenScale", [](CaptionStyle& s) { s.highlight.spokenScale = 1.1; }},
                   {"highlight.attack", [](CaptionStyle& s) { s.highlight.attack = 5; }},
                   {"window", [](CaptionStyle& s) { s.window = CaptionWindow::Run; }},
-                  {"runWords", [](CaptionStyle& s) { s.runWords = 4; }},
+                  {"runWords", [](CaptionStyle& s) { s.runWords = 5; }},
                   {"textCase", [](CaptionStyle& s) { s.textCase = CaptionTextCase::Lowercase; }},
               });
 }
 
-TEST(CaptionStyle, WindowAndTextCaseTokensFallBackToTheDefaults) {
+TEST(CaptionStyle, WindowTextCaseAndAnchorTokensFallBackToTheDefaults) {
     struct WindowCase {
         int value;
         std::string token;
@@ -76,6 +93,15 @@ TEST(CaptionStyle, WindowAndTextCaseTokensFallBackToTheDefaults) {
                               {-2, "asWritten"}}) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(kvr::project::CaptionTextCaseToken(static_cast<CaptionTextCase>(c.value)), c.token);
+    }
+    struct AnchorCase {
+        int value;
+        std::string token;
+    };
+    for (const AnchorCase& c :
+         {AnchorCase{0, "bottom"}, {1, "top"}, {2, "lowerThird"}, {3, "custom"}, {4, "bottom"}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(kvr::project::CaptionAnchorToken(static_cast<CaptionAnchor>(c.value)), c.token);
     }
 }
 

@@ -64,7 +64,7 @@ TEST(GraphicDefinition, EditingACopyLeavesTheOriginalAlone) {
 
     GraphicDefinition copy = original;
     copy.nodes[0].text.text = L"Changed";
-    copy.nodes[0].text.program.Mutable().push_back({});
+    copy.nodes[0].text.program.Mutable().groups.push_back({});
     copy.parameters[0].label = L"Other";
     copy.parameters[0].defaultValue.number = vy::Curve{7, {}};
     copy.fonts[0].supportedScripts.push_back("Latn");

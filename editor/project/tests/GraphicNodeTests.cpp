@@ -110,22 +110,22 @@ TEST(GraphicNode, EveryPayloadIsKeptWhateverTheKind) {
 
 TEST(GraphicNode, CopiesAreDeep) {
     GraphicNode node;
-    node.text.program.Mutable().push_back({});
+    node.text.program.Mutable().groups.push_back({});
     node.path.contours.push_back({});
     node.path.contours[0].segments.push_back({});
     node.filters.push_back({});
     node.stroke.dashPattern.push_back(vy::Curve{4, {}});
 
     GraphicNode copy = node;
-    copy.text.program.Mutable()[0].match = L"changed";
-    copy.text.program.Mutable().push_back({});
+    copy.text.program.Mutable().groups[0].match = L"changed";
+    copy.text.program.Mutable().groups.push_back({});
     copy.path.contours[0].segments[0].endX = vy::Curve{9, {}};
     copy.filters[0].amount.SetKey(0, 5, vy::Interpolation::Linear);
     copy.stroke.dashPattern[0] = vy::Curve{1, {}};
 
     ASSERT_NE(node.text.program.get(), nullptr);
-    EXPECT_EQ(node.text.program.get()->size(), 1u);
-    EXPECT_TRUE(node.text.program.get()->front().match.empty());
+    EXPECT_EQ(node.text.program.get()->groups.size(), 1u);
+    EXPECT_TRUE(node.text.program.get()->groups.front().match.empty());
     EXPECT_TRUE(IsConstant(node.path.contours[0].segments[0].endX, 0));
     EXPECT_TRUE(IsConstant(node.filters[0].amount, 0));
     EXPECT_TRUE(IsConstant(node.stroke.dashPattern[0], 4));
@@ -133,7 +133,7 @@ TEST(GraphicNode, CopiesAreDeep) {
     GraphicNode assigned;
     assigned = node;
     assigned = assigned;  // self-assignment keeps the value
-    EXPECT_EQ(assigned.text.program.get()->size(), 1u);
+    EXPECT_EQ(assigned.text.program.get()->groups.size(), 1u);
     GraphicNode moved = std::move(assigned);
     EXPECT_EQ(moved.path.contours.size(), 1u);
 }

@@ -21,8 +21,21 @@ Project ProjectWithMedia() {
     return project;
 }
 
-TEST(Project, NewProjectIsEmptyAndUnmodified) {
+TEST(Project, NewProjectHoldsOnlyItsRootBinAndIsUnmodified) {
     const Project project;
+    EXPECT_EQ(project.data().name, L"Untitled Project");
+    EXPECT_TRUE(project.data().path.empty());
+    EXPECT_EQ(project.data().fileState, kvr::project::ProjectFileState{});
+    EXPECT_EQ(project.data().idCounter, 1u);
+    EXPECT_EQ(project.data().activeSequenceId, 0u);
+    ASSERT_EQ(project.Bins().size(), 1u);
+    EXPECT_EQ(project.Bins()[0].id, 1u);
+    EXPECT_EQ(project.Bins()[0].name, L"Project");
+    EXPECT_EQ(project.Bins()[0].parentId, 0u);
+    EXPECT_FALSE(project.Bins()[0].manualIconOrder);
+    EXPECT_TRUE(project.GraphicDefinitions().empty());
+    EXPECT_TRUE(project.CaptionStyles().empty());
+    EXPECT_TRUE(project.FontFilesSnapshot()->empty());
     EXPECT_EQ(project.MediaCount(), 0u);
     EXPECT_TRUE(project.Sequences().empty());
     EXPECT_FALSE(project.modified());

@@ -15,6 +15,7 @@ using kvr::project::TitleAnimationPreset;
 using kvr::project::TitleAnimationUnit;
 using kvr::project::TitleText;
 using kvr::project::TitleUnitGroup;
+using kvr::project::TitleUnitProgram;
 using kvr::project::TitleUnitProgramBox;
 using kvr::project::TitleUnitSegment;
 using kvr::project::UnitMotion;
@@ -28,10 +29,10 @@ TitleUnitGroup SampleGroup() {
     group.spans = {{0, 5}, {7, 9}};
     group.unit = TitleAnimationUnit::Word;
     group.match = L"hello";
-    group.colorEnabled = true;
-    group.color = {1, 0, 0, 1};
-    group.opacity = 0.5;
-    group.scale = 1.25;
+    group.treatment.colorEnabled = true;
+    group.treatment.color = {1, 0, 0, 1};
+    group.treatment.opacity = 0.5;
+    group.treatment.scale = 1.25;
     TitleUnitSegment segment;
     segment.begin = 10;
     segment.end = 20;
@@ -118,6 +119,18 @@ TEST(TitleText, DefaultTitleReadsTitleInUrbanistCentredWithADisabledAnimation) {
     EXPECT_EQ(a.marquee.rotation, 0);
 }
 
+TEST(TitleText, ANewUnitGroupHasANeutralTreatmentAndItsSegmentsRunOnce) {
+    const TitleUnitGroup group;
+    EXPECT_FALSE(group.treatment.colorEnabled);
+    EXPECT_EQ(group.treatment.color, kWhite);
+    EXPECT_EQ(group.treatment.opacity, 1);
+    EXPECT_EQ(group.treatment.scale, 1);
+    const TitleUnitSegment segment;
+    EXPECT_EQ(segment.repeat, 1u);
+    EXPECT_EQ(segment.shape, 0u);
+    EXPECT_EQ(segment.period, 0);
+}
+
 TEST(TitleText, EqualityComparesEveryField) {
     kvr::testing::ExpectEveryChangeBreaksEquality<TitleText>(
         TitleText{}, {
@@ -196,7 +209,7 @@ TEST(TitleText, AnimationEqualityComparesEveryFieldOfMotionMarqueeAndProgram) {
             {"marquee.speed", [](TitleAnimation& a) { a.marquee.speed = 0.3; }},
             {"marquee.pauseSeconds", [](TitleAnimation& a) { a.marquee.pauseSeconds = 1; }},
             {"marquee.rotation", [](TitleAnimation& a) { a.marquee.rotation = 1; }},
-            {"program", [](TitleAnimation& a) { a.program.Mutable().push_back(SampleGroup()); }},
+            {"program", [](TitleAnimation& a) { a.program.Mutable().groups.push_back(SampleGroup()); }},
         });
 }
 
@@ -206,10 +219,10 @@ TEST(TitleText, UnitGroupEqualityComparesSpansTextColourAndEachSegment) {
                            {"spans", [](TitleUnitGroup& g) { g.spans[1].end = 10; }},
                            {"unit", [](TitleUnitGroup& g) { g.unit = TitleAnimationUnit::Line; }},
                            {"match", [](TitleUnitGroup& g) { g.match = L"world"; }},
-                           {"colorEnabled", [](TitleUnitGroup& g) { g.colorEnabled = false; }},
-                           {"color", [](TitleUnitGroup& g) { g.color.g = 1; }},
-                           {"opacity", [](TitleUnitGroup& g) { g.opacity = 1; }},
-                           {"scale", [](TitleUnitGroup& g) { g.scale = 1; }},
+                           {"colorEnabled", [](TitleUnitGroup& g) { g.treatment.colorEnabled = false; }},
+                           {"color", [](TitleUnitGroup& g) { g.treatment.color.g = 1; }},
+                           {"opacity", [](TitleUnitGroup& g) { g.treatment.opacity = 1; }},
+                           {"scale", [](TitleUnitGroup& g) { g.treatment.scale = 1; }},
                            {"segments.size", [](TitleUnitGroup& g) { g.segments.emplace_back(); }},
                            {"segment.begin", [](TitleUnitGroup& g) { g.segments[0].begin = 11; }},
                            {"segment.end", [](TitleUnitGroup& g) { g.segments[0].end = 21; }},
@@ -231,44 +244,46 @@ TEST(TitleText, AnAbsentProgramEqualsAnEmptyOne) {
     EXPECT_TRUE(withEmpty == without);
 
     TitleAnimation withGroup;
-    withGroup.program.Mutable().push_back(SampleGroup());
+    withGroup.program.Mutable().groups.push_back(SampleGroup());
     EXPECT_FALSE(withGroup == without);
     EXPECT_FALSE(withEmpty == withGroup);
 }
 
 TEST(TitleText, CopyingATitleWithAProgramCopiesTheGroups) {
     TitleText first;
-    first.animation.program.Mutable().push_back(SampleGroup());
+    first.animation.program.Mutable().groups.push_back(SampleGroup());
 
     TitleText copy = first;
     ASSERT_NE(copy.animation.program.get(), first.animation.program.get());
-    copy.animation.program.Mutable()[0].match = L"changed";
-    copy.animation.program.Mutable()[0].segments[0].marks.push_back(99);
-    EXPECT_EQ(first.animation.program.get()->at(0).match, L"hello");
-    EXPECT_EQ(first.animation.program.get()->at(0).segments[0].marks.size(), 2u);
+    copy.animation.program.Mutable().groups[0].match = L"changed";
+    copy.animation.program.Mutable().groups[0].segments[0].marks.push_back(99);
+    EXPECT_EQ(first.animation.program.get()->groups.at(0).match, L"hello");
+    EXPECT_EQ(first.animation.program.get()->groups.at(0).segments[0].marks.size(), 2u);
 
     TitleText assigned;
     assigned = first;
     EXPECT_TRUE(assigned == first);
-    assigned.animation.program.Mutable()[0].scale = 9;
-    EXPECT_EQ(first.animation.program.get()->at(0).scale, 1.25);
+    assigned.animation.program.Mutable().groups[0].treatment.scale = 9;
+    EXPECT_EQ(first.animation.program.get()->groups.at(0).treatment.scale, 1.25);
 }
 
 TEST(TitleText, AssigningAProgramToItselfKeepsIt) {
-    TitleUnitProgramBox box(std::vector<TitleUnitGroup>{SampleGroup()});
+    TitleUnitProgram program;
+    program.groups.push_back(SampleGroup());
+    TitleUnitProgramBox box(program);
     const auto* before = box.get();
     TitleUnitProgramBox& alias = box;
     box = alias;
     EXPECT_EQ(box.get(), before);
-    ASSERT_EQ(box.get()->size(), 1u);
-    EXPECT_TRUE(box.get()->front() == SampleGroup());
+    ASSERT_EQ(box.get()->groups.size(), 1u);
+    EXPECT_TRUE(box.get()->groups.front() == SampleGroup());
 }
 
 TEST(TitleText, MovingATitleTakesItsTextAndProgram) {
     TitleText source;
     source.text = L"A long enough title to live on the heap rather than inline";
     source.animation.marks = {1, 2, 3};
-    source.animation.program.Mutable().push_back(SampleGroup());
+    source.animation.program.Mutable().groups.push_back(SampleGroup());
     const auto* program = source.animation.program.get();
 
     TitleText target = std::move(source);
