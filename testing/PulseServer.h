@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -52,17 +53,12 @@ public:
         return index && !index->empty() ? std::stoi(*index) : -1;
     }
 
-    // The index the server gives the sink of that name, or -1.
-    static int SinkIndex(const std::string& name) {
-        std::istringstream lines(Pactl({"list", "short", "sinks"}).value_or(""));
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            int index = -1;
-            std::string sinkName;
-            if (fields >> index >> sinkName && sinkName == name) return index;
+    // The name of the sink with that index, or "".
+    static std::string SinkName(int index) {
+        for (const auto& [sinkIndex, name] : Sinks()) {
+            if (sinkIndex == index) return name;
         }
-        return -1;
+        return {};
     }
 
     // Records a source as raw float32le stereo at 48 kHz into a file until destroyed; the recording
@@ -95,6 +91,19 @@ private:
                               " channels=2 sink_properties=device.description=" + sink);
         }
         return command;
+    }
+
+    static std::vector<std::pair<int, std::string>> Sinks() {
+        std::vector<std::pair<int, std::string>> sinks;
+        std::istringstream lines(Pactl({"list", "short", "sinks"}).value_or(""));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            int index = -1;
+            std::string name;
+            if (fields >> index >> name) sinks.emplace_back(index, name);
+        }
+        return sinks;
     }
 
     static std::optional<std::string> Capture(const std::vector<std::string>& args) {

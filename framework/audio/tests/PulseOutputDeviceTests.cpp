@@ -32,15 +32,7 @@ std::string SinkOfOurStream() {
     int input = -1;
     int sink = -1;
     if (!(fields >> input >> sink)) return {};
-    std::istringstream sinks(PulseServer::Pactl({"list", "short", "sinks"}).value_or(""));
-    std::string line;
-    while (std::getline(sinks, line)) {
-        std::istringstream columns(line);
-        int index = -1;
-        std::string name;
-        if (columns >> index >> name && index == sink) return name;
-    }
-    return {};
+    return PulseServer::SinkName(sink);
 }
 
 TEST(PulseOutputDevice, OpensTheDefaultOutputOrTheOneAskedFor) {
