@@ -483,4 +483,30 @@ TEST(AudioSignatures, ChangeWithWhatTheyWatchAndNothingElse) {
     EXPECT_EQ(AudioMixSignature(base), mix) << "the base is untouched";
 }
 
+TEST(BuildAudioPlan, HearsNestedClipsOnVideoTracksUnlessTheirSoundIsOnATrackOrSoloElsewhere) {
+    struct Case {
+        const char* label;
+        bool audioOnTrack;
+        bool soloAudio;
+        std::vector<std::uint64_t> ids;
+    };
+    const Case cases[] = {
+        {"a nested clip on a video track", false, false, {11, 102}},
+        {"its sound is on an audio track instead", true, false, {11}},
+        {"a soloed audio track silences it", false, true, {11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Project project = WithMedia();
+        project.AddSequence(Level(2, 0), 0);
+        Clip nested = ClipOf(60, ClipKind::Nested, 2, 0, 1000);
+        nested.nestedAudioOnTrack = c.audioOnTrack;
+        Track audio = MakeTrack(1, TrackKind::Audio, {ClipOf(11, ClipKind::Audio, kMedia, 0, 100)});
+        audio.MutableData().soloed = c.soloAudio;
+        const Sequence top = MakeSequence(1, {{MakeTrack(3, TrackKind::Video, {nested})}, {audio}, {}});
+        project.AddSequence(top, 0);
+        EXPECT_EQ(Ids(BuildAudioPlan(project, top, false)), c.ids);
+    }
+}
+
 }  // namespace
