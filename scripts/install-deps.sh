@@ -8,12 +8,16 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev
+  # the audio ring benchmark's reference (JACK's ring buffer)
+  libjack-jackd2-dev
   # desktop services: D-Bus, dialogs, clipboard, secrets
   libglib2.0-dev libgtk-3-dev libsdl2-dev libsecret-1-dev libicu-dev libx11-dev libxrandr-dev
   # fonts and text
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # headless services the tests start
   xvfb xauth dbus dbus-x11 gnome-keyring xdg-utils unzip
+  # sound: the client library, and a server with its tools for the device tests
+  libpulse-dev pulseaudio pulseaudio-utils
   # checking the family names of the carried fonts
   fontconfig
   # GPU: Vulkan, the software device, run-time shader compiles, the validation layer for the GPU tests
