@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "editor/project/MaskRasterDetail.h"
 
@@ -332,8 +334,17 @@ void PathRow(const RowContext& r, int row, float* out, std::vector<double>& cros
     }
 }
 
-// Distances to the stroke; segments far from the sample are skipped by their extents.
-void BrushRow(const RowContext& r, int row, float* out, std::vector<const Segment*>& near) {
+// A stroke segment within reach of one sample row, with the horizontal span of pixel centres it can reach.
+struct NearSegment {
+    const Segment* segment;
+    double left;
+    double right;
+};
+
+// Distances to the stroke. Segments out of reach of the sample are skipped by their extents; a sweep from
+// left to right keeps only those in horizontal reach, which gives the same minimum as testing them all.
+void BrushRow(const RowContext& r, int row, float* out, std::vector<NearSegment>& near,
+              std::vector<const NearSegment*>& active) {
     const PreparedContour& c = r.c;
     const double reachX = c.br + r.grid.sx;
     const double reachY = c.br + r.grid.sy;
@@ -343,16 +354,20 @@ void BrushRow(const RowContext& r, int row, float* out, std::vector<const Segmen
         for (const Segment& seg : c.segments) {
             if (ys < std::min(seg.a.y, seg.b.y) - reachY || ys > std::max(seg.a.y, seg.b.y) + reachY)
                 continue;
-            near.push_back(&seg);
+            near.push_back({&seg, std::min(seg.a.x, seg.b.x) - reachX, std::max(seg.a.x, seg.b.x) + reachX});
         }
+        std::sort(near.begin(), near.end(),
+                  [](const NearSegment& a, const NearSegment& b) { return a.left < b.left; });
+        active.clear();
+        std::size_t next = 0;
         for (int i = c.x0; i < c.x1; ++i) {
             const double xc = r.grid.sx * (i + 0.5);
+            while (next < near.size() && near[next].left <= xc) active.push_back(&near[next++]);
+            std::erase_if(active, [&](const NearSegment* n) { return xc > n->right; });
+            if (active.empty()) continue;  // nothing within reach adds nothing
             double nearest = kFar;
-            for (const Segment* seg : near) {
-                if (xc < std::min(seg->a.x, seg->b.x) - reachX || xc > std::max(seg->a.x, seg->b.x) + reachX)
-                    continue;
-                nearest = std::min(nearest, DistanceToSegment({xc, ys}, *seg));
-            }
+            for (const NearSegment* n : active)
+                nearest = std::min(nearest, DistanceToSegment({xc, ys}, *n->segment));
             out[i] += static_cast<float>(Coverage(r, nearest - c.br) / r.samples);
         }
     }
@@ -406,7 +421,8 @@ void ShapeRow(const RowContext& r, int row, float* out) {
 struct RowScratch {
     std::vector<float> row;
     std::vector<double> intersections;
-    std::vector<const Segment*> near;
+    std::vector<NearSegment> near;
+    std::vector<const NearSegment*> active;
 };
 
 // Per thread, only growing, freed at thread exit.
@@ -462,7 +478,7 @@ bool DirectPath(const Mask& mask, std::int64_t time, const Grid& grid, std::vect
             if (c.shape == MaskShape::Path) {
                 PathRow(context, row, line, scratch.intersections);
             } else if (c.shape == MaskShape::Brush) {
-                BrushRow(context, row, line, scratch.near);
+                BrushRow(context, row, line, scratch.near, scratch.active);
             } else {
                 ShapeRow(context, row, line);
             }
