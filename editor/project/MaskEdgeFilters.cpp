@@ -156,8 +156,11 @@ bool DistanceField(const std::vector<float>& coverage, int width, int height, do
                    bool inside, std::vector<float>* out, const MaskCancel& cancelled) {
     const auto w = static_cast<std::size_t>(std::max(width, 0));
     const std::size_t pixels = w * static_cast<std::size_t>(std::max(height, 0));
+    if (coverage.size() < pixels) {
+        out->assign(pixels, kNoSeed);  // no coverage known: no seed anywhere
+        return !Cancelled(cancelled);
+    }
     out->resize(pixels);
-    if (pixels == 0 || coverage.size() < pixels) return !Cancelled(cancelled);
     const double k = std::min(sx, sy) * std::min(sx, sy);
     float* field = out->data();
     const auto work = static_cast<std::int64_t>(pixels);
