@@ -34,6 +34,15 @@ void Padding(TitleText& look, double left, double top, double right, double bott
     look.paddingBottom = bottom;
 }
 
+void Shadow(TitleText& look, double offsetY, double blur, double opacity) {
+    look.shadowEnabled = true;
+    look.shadowOffsetX = 0;
+    look.shadowOffsetY = offsetY;
+    look.shadowBlur = blur;
+    look.shadowOpacity = opacity;
+    look.shadowColor = Rgb(0x000000);
+}
+
 void Animate(TitleText& look, TitleAnimationPreset preset, TitleAnimationUnit unit) {
     look.animation.enabled = true;
     look.animation.preset = preset;
@@ -81,12 +90,7 @@ void ApplyChanges(P preset, CaptionStyle& s) {
             look.strokeEnabled = true;
             look.strokeWidth = 5;
             look.strokeColor = Rgb(0x000000);
-            look.shadowEnabled = true;
-            look.shadowOffsetX = 0;
-            look.shadowOffsetY = 3;
-            look.shadowBlur = 2;
-            look.shadowOpacity = 80;
-            look.shadowColor = Rgb(0x000000);
+            Shadow(look, 3, 2, 80);
             break;
         case P::Newsroom:
             look.align = TextAlign::Left;
@@ -107,12 +111,7 @@ void ApplyChanges(P preset, CaptionStyle& s) {
             break;
         case P::Minimal:
             look.backgroundEnabled = false;
-            look.shadowEnabled = true;
-            look.shadowOffsetX = 0;
-            look.shadowOffsetY = 2;
-            look.shadowBlur = 10;
-            look.shadowOpacity = 70;
-            look.shadowColor = Rgb(0x000000);
+            Shadow(look, 2, 10, 70);
             s.fontSizeFraction = 0.034;
             break;
         case P::Spoken:
@@ -214,6 +213,9 @@ void ApplyChanges(P preset, CaptionStyle& s) {
     }
 }
 
+constexpr std::array<const char*, 3> kWindowTokens = {"line", "word", "run"};
+constexpr std::array<const char*, 4> kTextCaseTokens = {"asWritten", "uppercase", "titleCase", "lowercase"};
+
 bool InTable(P preset) {
     return static_cast<int>(preset) >= 0 && static_cast<int>(preset) < kCaptionStylePresetCount;
 }
@@ -297,14 +299,11 @@ CaptionStyle CaptionStyleForCue(const CaptionStyle& style, const TranscriptCueSt
 }
 
 const char* CaptionWindowToken(CaptionWindow window) {
-    static constexpr std::array<const char*, 3> kTokens = {"line", "word", "run"};
-    return detail::TokenAt(kTokens, window, kTokens[0]);
+    return detail::TokenAt(kWindowTokens, window, kWindowTokens[0]);
 }
 
 const char* CaptionTextCaseToken(CaptionTextCase textCase) {
-    static constexpr std::array<const char*, 4> kTokens = {"asWritten", "uppercase", "titleCase",
-                                                           "lowercase"};
-    return detail::TokenAt(kTokens, textCase, kTokens[0]);
+    return detail::TokenAt(kTextCaseTokens, textCase, kTextCaseTokens[0]);
 }
 
 const char* CaptionAnchorToken(CaptionAnchor anchor) {
@@ -345,12 +344,11 @@ bool ReadToken(std::string_view token, const std::array<const char*, N>& tokens,
 }  // namespace
 
 bool ReadCaptionWindowToken(std::string_view token, CaptionWindow* window) {
-    return ReadToken(token, std::array<const char*, 3>{"line", "word", "run"}, window);
+    return ReadToken(token, kWindowTokens, window);
 }
 
 bool ReadCaptionTextCaseToken(std::string_view token, CaptionTextCase* textCase) {
-    return ReadToken(token, std::array<const char*, 4>{"asWritten", "uppercase", "titleCase", "lowercase"},
-                     textCase);
+    return ReadToken(token, kTextCaseTokens, textCase);
 }
 
 int NormalizeCaptionRunWords(int n) {
