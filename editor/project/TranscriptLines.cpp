@@ -91,7 +91,11 @@ std::vector<std::wstring> BalancedLines(const std::vector<std::wstring_view>& wo
                                         std::size_t width, std::size_t total) {
     const std::size_t n = words.size();
     std::vector<std::size_t> prefix(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + words[i].size();
+    std::vector<double> weight(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        prefix[i + 1] = prefix[i] + words[i].size();
+        weight[i] = BreakWeight(words[i]);
+    }
     const double average =
         (static_cast<double>(total) - static_cast<double>(lines) + 1.0) / static_cast<double>(lines);
     const double inf = std::numeric_limits<double>::infinity();
@@ -110,7 +114,7 @@ std::vector<std::wstring> BalancedLines(const std::vector<std::wstring_view>& wo
                 const double shape = static_cast<double>(length) - average;
                 double lineCost = shape * shape;
                 if (length > width) lineCost += 1'000'000.0 * static_cast<double>(length - width);
-                if (j < n) lineCost += BreakWeight(words[j - 1]);
+                if (j < n) lineCost += weight[j - 1];
                 if (rest + lineCost < best) {
                     best = rest + lineCost;
                     bestEnd = j;
@@ -224,10 +228,14 @@ std::vector<TranscriptWord> ExpandPhraseWords(const std::vector<TranscriptWord>&
 }
 
 bool IsArticleText(std::wstring_view text) {
-    if (text.size() < 1 || text.size() > 3) return false;
-    std::wstring lowered(text);
-    for (wchar_t& c : lowered) c = AsciiLower(c);
-    return lowered == L"a" || lowered == L"an" || lowered == L"the";
+    auto is = [text](std::wstring_view article) {
+        if (text.size() != article.size()) return false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (AsciiLower(text[i]) != article[i]) return false;
+        }
+        return true;
+    };
+    return is(L"a") || is(L"an") || is(L"the");
 }
 
 bool IsWordEdgePunctuation(wchar_t c) {
