@@ -284,4 +284,31 @@ TEST(TranscriptCueEdits, OverrideListsStaySortedAndUnique) {
     EXPECT_EQ(TranscriptCueStyleAt(t, 6), nullptr);
 }
 
+TEST(TranscriptCueEdits, TicksAtTheLimitsSaturateInsteadOfWrapping) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const auto expanded = ExpandPhraseWords({{kMin, kMax, L"ab cd", 1.0f, false}});
+    ASSERT_EQ(expanded.size(), 2u);
+    EXPECT_EQ(expanded[0].sourceEnd, kMin + kMax / 2);
+    EXPECT_EQ(expanded[1].sourceEnd, kMax);
+
+    Transcript t;
+    t.words = {{kMax - 5, kMax, L"last", 1.0f, false}};
+    const auto cues = SegmentTranscript(t);
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].endTick, kMax);
+
+    ASSERT_TRUE(InsertTranscriptCue(t, kMax - 1, 0, L"late", 0));
+    EXPECT_EQ(t.words.back().sourceEnd, kMax);
+
+    ASSERT_TRUE(SetTranscriptCueTimes(t, 0, kMin, kMax, kMax));
+    EXPECT_EQ(t.words.front().sourceStart, kMin);
+    EXPECT_EQ(t.words.front().sourceEnd, kMax);
+
+    const auto spread = ApplyTranscriptFlowText({}, L"x y", kMax, kMin, kMax);
+    ASSERT_EQ(spread.size(), 2u);
+    EXPECT_EQ(spread[0].sourceEnd, kMin + kMax);
+    EXPECT_EQ(spread[1].sourceEnd, kMax);
+}
+
 }  // namespace
