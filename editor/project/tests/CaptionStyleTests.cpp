@@ -30,7 +30,7 @@ TEST(CaptionStyle, DefaultStyleSitsAtTheBottomWithTheHighlightOff) {
     EXPECT_EQ(style.placement.customX, 0.0);
     EXPECT_EQ(style.placement.customY, 0.0);
     EXPECT_FALSE(style.highlight.enabled);
-    EXPECT_EQ(style.highlight.spokenFill, (vy::Color{0.2078431f, 0.8313726f, 1.0f, 1.0f}));
+    EXPECT_EQ(style.highlight.spokenFill, (vy::Color{53.0f / 255.0f, 212.0f / 255.0f, 1.0f, 1.0f}));
     EXPECT_EQ(style.highlight.saidFill, (vy::Color{1, 1, 1, 1}));
     EXPECT_EQ(style.highlight.comingOpacity, 1.0);
     EXPECT_EQ(style.highlight.spokenScale, 1.0);
