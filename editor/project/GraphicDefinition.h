@@ -178,6 +178,11 @@ const GraphicParameterDefinition* FindGraphicParameter(const GraphicDefinition& 
                                                        std::string_view key);
 // A clip's override of a parameter key, or null.
 const GraphicParameterOverride* FindGraphicOverride(const GraphicInstance& instance, std::string_view key);
+// Whether the definition is well formed: its canvas, durations and parameter keys.
+bool ValidateGraphicDefinition(const GraphicDefinition& definition, std::string* error);
+// Whether a clip's instance fits the definition: it names it.
+bool ValidateGraphicInstance(const GraphicDefinition& definition, const GraphicInstance& instance,
+                             std::string* error);
 // Only imported Lottie scenes loop; they do unless the clip or the definition turns "loop" off.
 bool LottieLoopEnabled(const GraphicDefinition& definition, const GraphicInstance& instance);
 
