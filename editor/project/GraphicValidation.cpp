@@ -13,8 +13,8 @@ constexpr std::int32_t kMaxCanvasSide = 16384;
 }  // namespace
 
 bool ValidateGraphicDefinition(const GraphicDefinition& definition, std::string* error) {
-    if (definition.canvasWidth < 1 || definition.canvasWidth > kMaxCanvasSide || definition.canvasHeight < 1 ||
-        definition.canvasHeight > kMaxCanvasSide) {
+    if (definition.canvasWidth < 1 || definition.canvasWidth > kMaxCanvasSide ||
+        definition.canvasHeight < 1 || definition.canvasHeight > kMaxCanvasSide) {
         detail::Fail(error, "The graphic's canvas size is outside 1 to 16384 pixels. Give it a valid size.");
         return false;
     }
@@ -25,8 +25,9 @@ bool ValidateGraphicDefinition(const GraphicDefinition& definition, std::string*
     std::unordered_set<std::string> keys;
     for (const GraphicParameterDefinition& parameter : definition.parameters) {
         if (parameter.id.empty() || !keys.insert(parameter.id).second) {
-            detail::Fail(error, "The graphic has a parameter without a key or with a repeated key. Give each "
-                                "parameter its own key.");
+            detail::Fail(error,
+                         "The graphic has a parameter without a key or with a repeated key. Give each "
+                         "parameter its own key.");
             return false;
         }
     }
@@ -36,7 +37,8 @@ bool ValidateGraphicDefinition(const GraphicDefinition& definition, std::string*
 bool ValidateGraphicInstance(const GraphicDefinition& definition, const GraphicInstance& instance,
                              std::string* error) {
     if (instance.definitionId != definition.id) {
-        detail::Fail(error, "The graphic clip names another graphic definition. Point it at its own definition.");
+        detail::Fail(error,
+                     "The graphic clip names another graphic definition. Point it at its own definition.");
         return false;
     }
     return true;

@@ -5,7 +5,8 @@ namespace kvr::project::command_detail {
 namespace {
 
 template <typename Field>
-bool TakesLive(Field MediaItem::*field, const MediaItem& restored, const MediaItem& other, const MediaItem& live) {
+bool TakesLive(Field MediaItem::*field, const MediaItem& restored, const MediaItem& other,
+               const MediaItem& live) {
     return restored.*field == other.*field && !(live.*field == restored.*field);
 }
 
@@ -18,7 +19,8 @@ void KeepLiveOperationalMediaFields(MediaItem& restored, const MediaItem& other,
     });
 }
 
-bool OperationalMediaNeedsLiveMerge(const MediaItem& restored, const MediaItem& other, const MediaItem& live) {
+bool OperationalMediaNeedsLiveMerge(const MediaItem& restored, const MediaItem& other,
+                                    const MediaItem& live) {
     return ForEachOperationalMediaField([&](auto field) { return TakesLive(field, restored, other, live); });
 }
 

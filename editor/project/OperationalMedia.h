@@ -8,11 +8,11 @@ namespace kvr::project::command_detail {
 // until it answers true; answers whether one did.
 template <typename Visitor>
 bool ForEachOperationalMediaField(Visitor&& visit) {
-    return visit(&MediaItem::offline) || visit(&MediaItem::offlineReason) || visit(&MediaItem::optimizedPath) ||
-           visit(&MediaItem::optimizedState) || visit(&MediaItem::optimizedWidth) ||
-           visit(&MediaItem::optimizedHeight) || visit(&MediaItem::optimizedCodec) ||
-           visit(&MediaItem::optimizedError) || visit(&MediaItem::beats) || visit(&MediaItem::sceneColors) ||
-           visit(&MediaItem::trackedTargets);
+    return visit(&MediaItem::offline) || visit(&MediaItem::offlineReason) ||
+           visit(&MediaItem::optimizedPath) || visit(&MediaItem::optimizedState) ||
+           visit(&MediaItem::optimizedWidth) || visit(&MediaItem::optimizedHeight) ||
+           visit(&MediaItem::optimizedCodec) || visit(&MediaItem::optimizedError) ||
+           visit(&MediaItem::beats) || visit(&MediaItem::sceneColors) || visit(&MediaItem::trackedTargets);
 }
 
 // Background work keeps a media item's operational fields (offline state, optimized media, beats,

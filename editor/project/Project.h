@@ -142,14 +142,16 @@ public:
     bool RenameMedia(std::uint64_t id, std::wstring name);
     // What probing found about the picture; the size is taken only while it is unknown.
     bool SetMediaGeometry(std::uint64_t id, vy::Rational pixelAspect, MediaFieldOrder fieldOrder,
-                          MediaAlphaMode alphaMode, std::int32_t rotation, std::int32_t width, std::int32_t height);
+                          MediaAlphaMode alphaMode, std::int32_t rotation, std::int32_t width,
+                          std::int32_t height);
     // The reason is kept only while the item is offline. False when nothing changes or no item has
     // the id.
     bool SetMediaOffline(std::uint64_t id, bool offline, MediaOfflineReason reason);
     // Brings the item online; a sample rate or channel count below 1 is not stored.
     bool SetMediaIdentity(std::uint64_t id, std::uint64_t identityHigh, std::uint64_t identityLow,
-                          std::uint64_t fileSize, std::int64_t sourceWriteStamp, std::int64_t sourceChangeStamp,
-                          std::int64_t duration, std::int32_t sampleRate, std::int32_t channelCount);
+                          std::uint64_t fileSize, std::int64_t sourceWriteStamp,
+                          std::int64_t sourceChangeStamp, std::int64_t duration, std::int32_t sampleRate,
+                          std::int32_t channelCount);
     // The minimum tick value clears; other values are clamped into the item's duration.
     bool SetMediaPosterFrame(std::uint64_t id, std::int64_t ticks);
     // All ids are checked before any item changes.
@@ -181,8 +183,9 @@ public:
 
     // A new sequence with tracks "V1" and "A1", both targeted and active; out-of-range rates and sizes
     // are corrected. Filed as AddSequence files it.
-    Sequence& CreateSequence(std::wstring name, vy::Rational frameRate, std::int32_t width, std::int32_t height,
-                             std::int32_t sampleRate, SequenceKind kind, std::uint64_t binId);
+    Sequence& CreateSequence(std::wstring name, vy::Rational frameRate, std::int32_t width,
+                             std::int32_t height, std::int32_t sampleRate, SequenceKind kind,
+                             std::uint64_t binId);
     SequenceSettings SequenceSettingsFromMedia(const MediaItem& media) const;
     Sequence& CreateSequenceFrom(const MediaItem& media, std::wstring name);
     // Whether the nesting graph is acyclic and at most kMaxNestingDepth deep, with host holding one

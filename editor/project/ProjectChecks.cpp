@@ -13,7 +13,8 @@ namespace {
 using IdSet = std::unordered_set<std::uint64_t>;
 
 bool Takes(const Clip& clip, const IdSet& media, const IdSet& sequences) {
-    const bool plays = clip.kind == ClipKind::Video || clip.kind == ClipKind::Audio || clip.kind == ClipKind::Nested;
+    const bool plays =
+        clip.kind == ClipKind::Video || clip.kind == ClipKind::Audio || clip.kind == ClipKind::Nested;
     return plays && (media.contains(clip.sourceId) || sequences.contains(clip.sourceId));
 }
 
@@ -161,7 +162,8 @@ bool Project::RemoveProjectItems(std::vector<std::uint64_t> mediaIds, std::vecto
         for (const Track* track : std::as_const(sequence).AllTracks()) {
             for (const Transition& transition : track->Transitions())
                 touches = touches || media.contains(transition.soundMediaId);
-            for (const std::shared_ptr<Clip>& clip : track->Clips()) touches = touches || Takes(*clip, media, sequences);
+            for (const std::shared_ptr<Clip>& clip : track->Clips())
+                touches = touches || Takes(*clip, media, sequences);
         }
         if (!touches) continue;
         for (Track* track : sequence.AllTracks()) {
@@ -177,9 +179,8 @@ bool Project::RemoveProjectItems(std::vector<std::uint64_t> mediaIds, std::vecto
     }
     if (!media.empty()) {
         EnsureUniqueMedia();
-        std::erase_if(*data_->media, [&media](const std::shared_ptr<MediaItem>& item) {
-            return media.contains(item->id);
-        });
+        std::erase_if(*data_->media,
+                      [&media](const std::shared_ptr<MediaItem>& item) { return media.contains(item->id); });
         RebuildMediaIndices();
         for (Bin& bin : *data_->bins) ForgetInBin(bin, &Bin::mediaIds, media);
     }
@@ -213,7 +214,8 @@ bool Project::CheckInvariants() const {
         const MediaItem& item = *media[i];
         if (item.id == 0 || !seen.insert(item.id).second) return false;
         if (item.posterFrame != std::numeric_limits<std::int64_t>::min() &&
-            (item.videoStreams < 1 || item.duration < 1 || item.posterFrame < 0 || item.posterFrame >= item.duration)) {
+            (item.videoStreams < 1 || item.duration < 1 || item.posterFrame < 0 ||
+             item.posterFrame >= item.duration)) {
             return false;
         }
         const auto indexed = data.mediaIndexById->find(item.id);
@@ -244,7 +246,8 @@ bool Project::CheckInvariants() const {
             for (const std::shared_ptr<Clip>& clip : track->Clips()) {
                 if (clip->kind != ClipKind::Graphic) continue;
                 const GraphicDefinition* definition = FindGraphicDefinition(clip->graphic.definitionId);
-                if (!definition || !ValidateGraphicInstance(*definition, clip->graphic, nullptr)) return false;
+                if (!definition || !ValidateGraphicInstance(*definition, clip->graphic, nullptr))
+                    return false;
             }
         }
     }
@@ -311,18 +314,18 @@ bool Project::CheckInvariants() const {
                 const bool isMedia = FindMedia(source) != nullptr;
                 const bool isSequence = FindSequence(source) != nullptr;
                 switch (clip->kind) {
-                case ClipKind::Video:
-                    if (!isMedia) return false;
-                    break;
-                case ClipKind::Audio:
-                    if (!isMedia && !isSequence) return false;
-                    if (source == sequence->id) return false;
-                    break;
-                case ClipKind::Nested:
-                    if (!isSequence || source == sequence->id) return false;
-                    break;
-                default:
-                    break;
+                    case ClipKind::Video:
+                        if (!isMedia) return false;
+                        break;
+                    case ClipKind::Audio:
+                        if (!isMedia && !isSequence) return false;
+                        if (source == sequence->id) return false;
+                        break;
+                    case ClipKind::Nested:
+                        if (!isSequence || source == sequence->id) return false;
+                        break;
+                    default:
+                        break;
                 }
             }
         }

@@ -112,8 +112,9 @@ bool Project::SetMediaGeometry(std::uint64_t id, vy::Rational pixelAspect, Media
 }
 
 bool Project::SetMediaIdentity(std::uint64_t id, std::uint64_t identityHigh, std::uint64_t identityLow,
-                               std::uint64_t fileSize, std::int64_t sourceWriteStamp, std::int64_t sourceChangeStamp,
-                               std::int64_t duration, std::int32_t sampleRate, std::int32_t channelCount) {
+                               std::uint64_t fileSize, std::int64_t sourceWriteStamp,
+                               std::int64_t sourceChangeStamp, std::int64_t duration, std::int32_t sampleRate,
+                               std::int32_t channelCount) {
     const MediaItem* current = std::as_const(*this).FindMedia(id);
     if (!current) return false;
     if (current->identityHigh == identityHigh && current->identityLow == identityLow &&

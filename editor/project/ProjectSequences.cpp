@@ -8,7 +8,6 @@ namespace kvr::project {
 
 namespace {
 
-
 bool PartsNonZero(const vy::Rational& value) {
     return value.num != 0 && value.den != 0;
 }
@@ -112,27 +111,27 @@ Sequence& Project::CreateSequence(std::wstring name, vy::Rational frameRate, std
 SequenceSettings Project::SequenceSettingsFromMedia(const MediaItem& media) const {
     SequenceSettings settings;
     settings.name = media.name;
-    settings.frameRate = PartsNonZero(media.interpretation.frameRate) ? media.interpretation.frameRate
-                                                                     : media.frameRate;
+    settings.frameRate =
+        PartsNonZero(media.interpretation.frameRate) ? media.interpretation.frameRate : media.frameRate;
     if (!PartsNonZero(settings.frameRate)) settings.frameRate = {25, 1};
     settings.width = media.width > 0 ? media.width : 1920;
     settings.height = media.height > 0 ? media.height : 1080;
-    settings.pixelAspect = PartsNonZero(media.interpretation.pixelAspect) ? media.interpretation.pixelAspect
-                                                                         : media.pixelAspect;
+    settings.pixelAspect =
+        PartsNonZero(media.interpretation.pixelAspect) ? media.interpretation.pixelAspect : media.pixelAspect;
     if (!PartsNonZero(settings.pixelAspect)) settings.pixelAspect = {1, 1};
     settings.sampleRate = media.sampleRate > 0 ? media.sampleRate : 48000;
     switch (media.interpretation.audioChannels) {
-    case MediaAudioChannels::Source:
-        settings.channelCount = media.channelCount > 0 ? std::min(media.channelCount, 8) : 2;
-        break;
-    case MediaAudioChannels::Mono:
-    case MediaAudioChannels::Left:
-    case MediaAudioChannels::Right:
-        settings.channelCount = 1;
-        break;
-    default:
-        settings.channelCount = 2;
-        break;
+        case MediaAudioChannels::Source:
+            settings.channelCount = media.channelCount > 0 ? std::min(media.channelCount, 8) : 2;
+            break;
+        case MediaAudioChannels::Mono:
+        case MediaAudioChannels::Left:
+        case MediaAudioChannels::Right:
+            settings.channelCount = 1;
+            break;
+        default:
+            settings.channelCount = 2;
+            break;
     }
     return settings;
 }
@@ -183,9 +182,11 @@ NestSyncState Project::NestSyncStateOf(const Sequence& holder, const Clip& clip)
     if (clip.sourceId == 0 || clip.sourceId == holder->id) return NestSyncState::NotNested;
     if (clip.kind != ClipKind::Nested && clip.kind != ClipKind::Audio) return NestSyncState::NotNested;
     const Sequence* nested = FindSequence(clip.sourceId);
-    if (!nested) return clip.kind == ClipKind::Audio ? NestSyncState::NotNested : NestSyncState::SequenceMissing;
+    if (!nested)
+        return clip.kind == ClipKind::Audio ? NestSyncState::NotNested : NestSyncState::SequenceMissing;
     const std::int64_t duration = nested->Duration();
-    if (duration < clip.sourceOut || (clip.nestedSourceDuration != 0 && clip.nestedSourceDuration != duration))
+    if (duration < clip.sourceOut ||
+        (clip.nestedSourceDuration != 0 && clip.nestedSourceDuration != duration))
         return NestSyncState::OutOfDate;
     return NestSyncState::InSync;
 }
@@ -225,7 +226,8 @@ bool Project::SequenceHasVideoContent(std::uint64_t sequenceId) const {
 std::int64_t Project::KnownSourceDurationFor(const Clip& clip) const {
     if (const Sequence* sequence = FindSequence(clip.sourceId)) return sequence->Duration();
     const MediaItem* media = FindMedia(clip.sourceId);
-    if (clip.kind == ClipKind::Audio || clip.kind == ClipKind::Visualization) return media ? media->duration : 0;
+    if (clip.kind == ClipKind::Audio || clip.kind == ClipKind::Visualization)
+        return media ? media->duration : 0;
     if (clip.kind != ClipKind::Video || clip.cycleDuration > 0 || !media || media->stillImage) return 0;
     return media->videoDuration > 0 ? media->videoDuration : media->duration;
 }

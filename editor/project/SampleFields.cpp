@@ -20,8 +20,8 @@ constexpr double kScaleScale = 10000;
 // Rounded half away from zero and clamped; a NaN, which has no integer, is stored as 0.
 void PutFixed(std::vector<unsigned char>& bytes, float value, double scale) {
     const double scaled = std::round(static_cast<double>(value) * scale);
-    const auto fixed =
-        std::isnan(scaled) ? std::int16_t{0} : static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+    const auto fixed = std::isnan(scaled) ? std::int16_t{0}
+                                          : static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
     const auto bits = static_cast<std::uint16_t>(fixed);
     bytes.push_back(static_cast<unsigned char>(bits & 0xFF));
     bytes.push_back(static_cast<unsigned char>(bits >> 8));
@@ -63,7 +63,8 @@ std::string EncodeTrackedTargetSamples(const std::vector<TrackedTargetSample>& s
 
 bool DecodeTrackedTargetSamples(const std::string& text, std::vector<TrackedTargetSample>& samples) {
     return DecodeRecords(text, kTrackedRecord, samples, [](const unsigned char* at) {
-        return TrackedTargetSample{GetFixed(at, kPositionScale), GetFixed(at + 2, kPositionScale), at[4], at[5]};
+        return TrackedTargetSample{GetFixed(at, kPositionScale), GetFixed(at + 2, kPositionScale), at[4],
+                                   at[5]};
     });
 }
 
@@ -139,12 +140,12 @@ bool DecodeMaskScores(const std::string& text, std::size_t expected, std::vector
 
 const char* StabilizationModelSlug(StabilizationModel model) {
     switch (model) {
-    case StabilizationModel::Translation:
-        return "translation";
-    case StabilizationModel::Homography:
-        return "homography";
-    default:
-        return "similarity";
+        case StabilizationModel::Translation:
+            return "translation";
+        case StabilizationModel::Homography:
+            return "homography";
+        default:
+            return "similarity";
     }
 }
 

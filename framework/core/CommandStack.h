@@ -99,8 +99,8 @@ public:
         }
         if (!commands.empty()) {
             Command<Document>& last = *commands.back();
-            if (command->timestamp >= last.timestamp && command->timestamp - last.timestamp <= kCoalesceWindowMs &&
-                last.CoalesceWith(*command)) {
+            if (command->timestamp >= last.timestamp &&
+                command->timestamp - last.timestamp <= kCoalesceWindowMs && last.CoalesceWith(*command)) {
                 lastPushCoalesced = true;
                 if (cleanIndex == commands.size()) cleanValid = false;
                 last.timestamp = command->timestamp;
@@ -293,9 +293,12 @@ public:
 
 protected:
     static std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-        return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+        return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                                 : a + b;
     }
-    static std::uint64_t CostOf(const Command<Document>& command) { return std::max<std::uint64_t>(command.MemoryCost(), 1); }
+    static std::uint64_t CostOf(const Command<Document>& command) {
+        return std::max<std::uint64_t>(command.MemoryCost(), 1);
+    }
 
 private:
     void NoteModified(Document& document) {

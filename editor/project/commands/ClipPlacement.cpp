@@ -20,7 +20,8 @@ constexpr std::int64_t kMaxExactRateDenominator = 36'310'201;
 std::optional<TrackKind> RequiredTrackKind(ClipKind kind) {
     if (kind == ClipKind::Audio) return TrackKind::Audio;
     if (kind == ClipKind::Transcript) return TrackKind::Transcript;
-    if (static_cast<std::uint32_t>(kind) <= static_cast<std::uint32_t>(ClipKind::Caption)) return TrackKind::Video;
+    if (static_cast<std::uint32_t>(kind) <= static_cast<std::uint32_t>(ClipKind::Caption))
+        return TrackKind::Video;
     return std::nullopt;
 }
 
@@ -41,7 +42,8 @@ std::int32_t AnimatedPlays(const MediaItem& media) {
     if (!media.animatedImage) return 0;
     if (media.animatedImageLoopCount < 0) return 1;
     if (media.animatedImageLoopCount == 0) return 0;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{media.animatedImageLoopCount} + 1, kMaxPlays));
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{media.animatedImageLoopCount} + 1, kMaxPlays));
 }
 
 Clip MediaClip(const MediaItem& media, ClipKind kind, std::int32_t stream, std::int64_t in, std::int64_t out,
@@ -119,8 +121,9 @@ Track* InsertTrack(Project& project, Sequence& sequence, TrackKind kind, std::in
     return &list[static_cast<std::size_t>(index)];
 }
 
-void InsertGapOnRippleTracks(Project& project, Sequence& sequence, const std::unordered_set<std::uint64_t>& targets,
-                             std::int64_t start, std::int64_t length) {
+void InsertGapOnRippleTracks(Project& project, Sequence& sequence,
+                             const std::unordered_set<std::uint64_t>& targets, std::int64_t start,
+                             std::int64_t length) {
     if (length <= 0) return;
     const vy::Rational rate = sequence->frameRate;
     for (Track* track : sequence.AllTracks()) {
@@ -143,9 +146,10 @@ std::int64_t MediaPlacementDuration(const MediaItem& media, std::int64_t in, std
 
 std::vector<ClipPlacement> MakePlacements(const MediaItem& media, std::int64_t in, std::int64_t out,
                                           std::int64_t start, std::uint64_t videoTrackId,
-                                          std::uint64_t audioTrackId, bool videoOnNewTrack, bool audioOnNewTrack,
-                                          std::optional<VisualizationStyle> style, std::int32_t streamIndex,
-                                          ClipKind streamKind, bool allAudioStreams) {
+                                          std::uint64_t audioTrackId, bool videoOnNewTrack,
+                                          bool audioOnNewTrack, std::optional<VisualizationStyle> style,
+                                          std::int32_t streamIndex, ClipKind streamKind,
+                                          bool allAudioStreams) {
     std::vector<ClipPlacement> placements;
     if (in >= out) return placements;
     const std::int64_t duration = MediaPlacementDuration(media, in, out);
@@ -157,7 +161,8 @@ std::vector<ClipPlacement> MakePlacements(const MediaItem& media, std::int64_t i
         const std::int32_t stream = singleVideo ? streamIndex : 0;
         if (stream < media.videoStreams) {
             Clip clip = MediaClip(media, ClipKind::Video, stream, in, out, start, duration);
-            if (singleVideo && media.videoStreams > 1) AppendStreamLabel(clip, false, stream, media.videoStreams);
+            if (singleVideo && media.videoStreams > 1)
+                AppendStreamLabel(clip, false, stream, media.videoStreams);
             placements.push_back({videoTrackId, std::move(clip), videoOnNewTrack, -1});
         }
     } else if (!single && style && media.audioStreams > 0 && media.videoStreams <= 0 && videoSide) {
@@ -184,7 +189,8 @@ std::vector<ClipPlacement> MakePlacements(const MediaItem& media, std::int64_t i
             std::int32_t stream = 0;
             if (singleAudio) {
                 stream = streamIndex;
-            } else if (media.interpretation.audioStreamIndex >= 0 && media.interpretation.audioStreamIndex < media.audioStreams) {
+            } else if (media.interpretation.audioStreamIndex >= 0 &&
+                       media.interpretation.audioStreamIndex < media.audioStreams) {
                 stream = media.interpretation.audioStreamIndex;
             }
             if (stream < media.audioStreams) audio(stream, audioTrackId, audioOnNewTrack);
@@ -193,8 +199,8 @@ std::vector<ClipPlacement> MakePlacements(const MediaItem& media, std::int64_t i
     return placements;
 }
 
-bool ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements, EditMode mode,
-                     bool linkMatchingPairs, bool linkAll) {
+bool ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements,
+                     EditMode mode, bool linkMatchingPairs, bool linkAll) {
     const vy::Rational rate = sequence->frameRate;
     std::unordered_set<std::uint64_t> targets;
     std::unordered_map<std::uint64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> spans;
@@ -241,7 +247,8 @@ bool ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlace
         // Ids follow the order of each group's first placement.
         for (ClipPlacement& placement : placements) {
             const Clip& clip = placement.clip;
-            std::vector<ClipPlacement*>& group = groups[{clip.sourceId, clip.sourceIn, clip.sourceOut, clip.timelineStart}];
+            std::vector<ClipPlacement*>& group =
+                groups[{clip.sourceId, clip.sourceIn, clip.sourceOut, clip.timelineStart}];
             if (group.size() < 2 || group.front() != &placement) continue;
             const std::uint64_t link = project.TakeId();
             for (ClipPlacement* member : group) member->clip.linkGroupId = link;
@@ -268,11 +275,12 @@ bool ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlace
 }
 
 ProjectCommandPtr AddClips(std::uint64_t sequenceId, std::vector<ClipPlacement> placements, EditMode mode,
-                           bool linkMatchingPairs, std::optional<NewTrackRequest> newTracks, std::wstring label,
-                           bool linkAll) {
+                           bool linkMatchingPairs, std::optional<NewTrackRequest> newTracks,
+                           std::wstring label, bool linkAll) {
     if (placements.empty()) return nullptr;
     for (const ClipPlacement& placement : placements) {
-        if ((placement.trackId == 0 && !placement.onNewTrack) || placement.clip.timelineDuration <= 0) return nullptr;
+        if ((placement.trackId == 0 && !placement.onNewTrack) || placement.clip.timelineDuration <= 0)
+            return nullptr;
         if (placement.onNewTrack && !newTracks) return nullptr;
     }
     if (newTracks && newTracks->rows.empty() && newTracks->paired && newTracks->pairedKind == newTracks->kind)
@@ -280,8 +288,8 @@ ProjectCommandPtr AddClips(std::uint64_t sequenceId, std::vector<ClipPlacement> 
     if (label.empty()) {
         label = newTracks ? L"Add Track and Clip" : mode == EditMode::Insert ? L"Insert" : L"Overwrite";
     }
-    auto edit = [placements = std::move(placements), mode, linkMatchingPairs, newTracks = std::move(newTracks),
-                 linkAll](Project& project, Sequence& sequence) mutable {
+    auto edit = [placements = std::move(placements), mode, linkMatchingPairs,
+                 newTracks = std::move(newTracks), linkAll](Project& project, Sequence& sequence) mutable {
         using command_detail::EditResult;
         if (newTracks && newTracks->rows.empty()) {
             std::vector<std::pair<TrackKind, std::uint64_t>> made;
@@ -295,7 +303,8 @@ ProjectCommandPtr AddClips(std::uint64_t sequenceId, std::vector<ClipPlacement> 
             for (ClipPlacement& placement : placements) {
                 if (!placement.onNewTrack) continue;
                 const std::optional<TrackKind> kind = RequiredTrackKind(placement.clip.kind);
-                const auto fit = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == kind; });
+                const auto fit =
+                    std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == kind; });
                 if (fit == made.end()) return EditResult::Refused;
                 placement.trackId = fit->second;
             }
@@ -309,17 +318,20 @@ ProjectCommandPtr AddClips(std::uint64_t sequenceId, std::vector<ClipPlacement> 
             for (ClipPlacement& placement : placements) {
                 if (!placement.onNewTrack) continue;
                 const std::optional<TrackKind> kind = RequiredTrackKind(placement.clip.kind);
-                if (placement.newTrackRow < 0 || static_cast<std::size_t>(placement.newTrackRow) >= rows.size())
+                if (placement.newTrackRow < 0 ||
+                    static_cast<std::size_t>(placement.newTrackRow) >= rows.size())
                     return EditResult::Refused;
                 const auto& row = rows[static_cast<std::size_t>(placement.newTrackRow)];
                 if (row.first != kind) return EditResult::Refused;
                 placement.trackId = row.second;
             }
         }
-        return ApplyPlacements(project, sequence, placements, mode, linkMatchingPairs, linkAll) ? EditResult::Changed
-                                                                                                : EditResult::Refused;
+        return ApplyPlacements(project, sequence, placements, mode, linkMatchingPairs, linkAll)
+                   ? EditResult::Changed
+                   : EditResult::Refused;
     };
-    return std::make_unique<command_detail::SequenceEdit>(std::move(label), sequenceId, std::move(edit), true);
+    return std::make_unique<command_detail::SequenceEdit>(std::move(label), sequenceId, std::move(edit),
+                                                          true);
 }
 
 ProjectCommandPtr AddClip(std::uint64_t sequenceId, std::uint64_t trackId, Clip clip, EditMode mode) {

@@ -40,13 +40,13 @@ struct NewTrackRequest {
 
 // Validates the placements as a whole, opens room in insert mode, links clips that belong together,
 // frames new clips and places them; updates the placements as it goes. For use inside edit closures.
-bool ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements, EditMode mode,
-                     bool linkMatchingPairs, bool linkAll);
+bool ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlacement>& placements,
+                     EditMode mode, bool linkMatchingPairs, bool linkAll);
 
 // Null when the placements cannot be valid whatever the document holds.
 ProjectCommandPtr AddClips(std::uint64_t sequenceId, std::vector<ClipPlacement> placements, EditMode mode,
-                           bool linkMatchingPairs, std::optional<NewTrackRequest> newTracks, std::wstring label,
-                           bool linkAll);
+                           bool linkMatchingPairs, std::optional<NewTrackRequest> newTracks,
+                           std::wstring label, bool linkAll);
 ProjectCommandPtr AddClip(std::uint64_t sequenceId, std::uint64_t trackId, Clip clip, EditMode mode);
 
 // The timeline length of a media range: 5 s for stills, the looped length for animated images.
@@ -55,9 +55,10 @@ std::int64_t MediaPlacementDuration(const MediaItem& media, std::int64_t in, std
 // The placements for a media range: its picture (or a visualization of its sound), then its sound.
 std::vector<ClipPlacement> MakePlacements(const MediaItem& media, std::int64_t in, std::int64_t out,
                                           std::int64_t start, std::uint64_t videoTrackId,
-                                          std::uint64_t audioTrackId, bool videoOnNewTrack, bool audioOnNewTrack,
-                                          std::optional<VisualizationStyle> style, std::int32_t streamIndex,
-                                          ClipKind streamKind, bool allAudioStreams);
+                                          std::uint64_t audioTrackId, bool videoOnNewTrack,
+                                          bool audioOnNewTrack, std::optional<VisualizationStyle> style,
+                                          std::int32_t streamIndex, ClipKind streamKind,
+                                          bool allAudioStreams);
 
 }  // namespace commands
 
@@ -66,8 +67,9 @@ namespace command_detail {
 // A new track of the kind at that position among its kind; last when the index is out of range.
 Track* InsertTrack(Project& project, Sequence& sequence, TrackKind kind, std::int32_t index);
 // Opens [start, start + length) on the unlocked target and sync-locked tracks.
-void InsertGapOnRippleTracks(Project& project, Sequence& sequence, const std::unordered_set<std::uint64_t>& targets,
-                             std::int64_t start, std::int64_t length);
+void InsertGapOnRippleTracks(Project& project, Sequence& sequence,
+                             const std::unordered_set<std::uint64_t>& targets, std::int64_t start,
+                             std::int64_t length);
 
 }  // namespace command_detail
 

@@ -113,7 +113,8 @@ void SequenceEdit::Restore(Sequence& sequence, const Snapshot& snapshot) {
     data.workAreaOut = std::max(data.workAreaIn, snapshot.workAreaOut);
 }
 
-void SequenceEdit::RestoreThroughHistory(Sequence& sequence, const Snapshot& target, const Snapshot& other) const {
+void SequenceEdit::RestoreThroughHistory(Sequence& sequence, const Snapshot& target,
+                                         const Snapshot& other) const {
     const Snapshot live = Capture(sequence);
     Restore(sequence, target);
     const auto view = [](const Snapshot& s) {
@@ -191,15 +192,15 @@ Track* AppendTrack(Project& project, Sequence& sequence, TrackKind kind) {
         const std::uint64_t id = project.TakeId();
         const std::wstring number = std::to_wstring(sequence.TracksOfKind(kind).size() + 1);
         switch (kind) {
-        case TrackKind::Video:
-            track = &sequence.AddVideoTrack(id, L"V" + number);
-            break;
-        case TrackKind::Audio:
-            track = &sequence.AddAudioTrack(id, L"A" + number);
-            break;
-        default:
-            track = &sequence.AddTranscriptTrack(id, L"Transcript " + number);
-            break;
+            case TrackKind::Video:
+                track = &sequence.AddVideoTrack(id, L"V" + number);
+                break;
+            case TrackKind::Audio:
+                track = &sequence.AddAudioTrack(id, L"A" + number);
+                break;
+            default:
+                track = &sequence.AddTranscriptTrack(id, L"Transcript " + number);
+                break;
         }
     }
     sequence.NormalizeActiveTracks();

@@ -28,7 +28,8 @@ const Sequence* Counterpart(const Project& project, std::size_t position, std::u
 }
 
 const MediaItem* MediaCounterpart(const Project& project, std::size_t position, std::uint64_t id) {
-    if (position < project.MediaCount() && project.MediaAt(position).id == id) return &project.MediaAt(position);
+    if (position < project.MediaCount() && project.MediaAt(position).id == id)
+        return &project.MediaAt(position);
     return project.FindMedia(id);
 }
 
@@ -70,7 +71,8 @@ void KeepLiveTrackChoices(Project& restored, const Project& other, const Project
         const Sequence* liveSequence = Counterpart(live, i, id);
         const Sequence* otherSequence = Counterpart(other, i, id);
         Sequence* sequence = restored.FindSequence(id);
-        if (sequence && liveSequence && otherSequence) KeepLiveTrackChoices(*sequence, *otherSequence, *liveSequence);
+        if (sequence && liveSequence && otherSequence)
+            KeepLiveTrackChoices(*sequence, *otherSequence, *liveSequence);
     }
 }
 

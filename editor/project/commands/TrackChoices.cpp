@@ -12,7 +12,8 @@ std::array<std::uint64_t*, 3> ActiveChoicesOf(Sequence::Data& data) {
 }
 
 void KeepLiveChoices(Sequence::Data& data, const TrackChoiceView& other, const TrackChoiceView& live) {
-    const std::array<std::vector<Track>*, 3> lists{&data.videoTracks, &data.transcriptTracks, &data.audioTracks};
+    const std::array<std::vector<Track>*, 3> lists{&data.videoTracks, &data.transcriptTracks,
+                                                   &data.audioTracks};
     const std::array<std::uint64_t*, 3> active = ActiveChoicesOf(data);
     VisitLiveChoices(
         ChoicesOf(data), other, live,

@@ -23,9 +23,10 @@ std::array<std::uint64_t*, 3> ActiveChoicesOf(Sequence::Data& data);
 // Calls onTrack(kind, position, liveTargeted) for each restored track, and onChoice(kind, liveId) for
 // each active choice, that should take the live value; stops and answers true when a call does.
 template <typename OnTrack, typename OnChoice>
-bool VisitLiveChoices(const TrackChoiceView& restored, const TrackChoiceView& other, const TrackChoiceView& live,
-                      OnTrack&& onTrack, OnChoice&& onChoice) {
-    const auto find = [](const std::vector<Track>& list, std::size_t position, std::uint64_t id) -> const Track* {
+bool VisitLiveChoices(const TrackChoiceView& restored, const TrackChoiceView& other,
+                      const TrackChoiceView& live, OnTrack&& onTrack, OnChoice&& onChoice) {
+    const auto find = [](const std::vector<Track>& list, std::size_t position,
+                         std::uint64_t id) -> const Track* {
         if (position < list.size() && list[position] && list[position]->id == id) return &list[position];
         for (const Track& track : list) {
             if (track && track->id == id) return &track;
@@ -40,7 +41,8 @@ bool VisitLiveChoices(const TrackChoiceView& restored, const TrackChoiceView& ot
             const Track* before = find(*other.lists[kind], position, track->id);
             if (!before || (*before)->targeted != track->targeted) continue;
             const Track* now = find(*live.lists[kind], position, track->id);
-            if (now && (*now)->targeted != track->targeted && onTrack(kind, position, (*now)->targeted)) return true;
+            if (now && (*now)->targeted != track->targeted && onTrack(kind, position, (*now)->targeted))
+                return true;
         }
     }
     for (std::size_t kind = 0; kind < 3; ++kind) {

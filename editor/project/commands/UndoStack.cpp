@@ -60,7 +60,8 @@ UndoStack::UndoStack(std::uint64_t limit) {
 int UndoStack::Push(Project& project, ProjectCommandPtr command) {
     pendingChanges = {};
     if (!command) return kRefused;
-    return vy::CommandStack<Project>::Push(project, std::make_unique<TrackedCommand>(std::move(command), this));
+    return vy::CommandStack<Project>::Push(project,
+                                           std::make_unique<TrackedCommand>(std::move(command), this));
 }
 
 }  // namespace kvr::project

@@ -49,7 +49,8 @@ TEST(LottieImportTest, ImportAnswersAnErrorAndNoDefinition) {
     const LottieImport imported = ImportLottieFile(dir / "scene.json");
     EXPECT_FALSE(imported.error.empty());
     EXPECT_TRUE(imported.definition.presetId.empty());
-    EXPECT_EQ(ImportLottieFile(dir / "none.json").error, "The Lottie file was not found or is not a regular file.");
+    EXPECT_EQ(ImportLottieFile(dir / "none.json").error,
+              "The Lottie file was not found or is not a regular file.");
 }
 
 }  // namespace

@@ -53,43 +53,67 @@ TEST(ProjectInvariantsTest, RefusesEachBrokenRule) {
         bool valid;
     };
     const Case cases[] = {
-        {"media and sequence share an id", [](Valid& v) { v.project.FindSequence(v.sequence)->MutableData().id = v.media; }, false},
-        {"id above the counter", [](Valid& v) {
+        {"media and sequence share an id",
+         [](Valid& v) { v.project.FindSequence(v.sequence)->MutableData().id = v.media; }, false},
+        {"id above the counter",
+         [](Valid& v) {
              MediaItem item = testing::MakeMedia(0, "/b.mov");
              item.id = 500;
              v.project.AppendMediaForProjectIO(item);
              v.BinAt(0).mediaIds.push_back(500);
-         }, false},
-        {"poster frame at the duration", [](Valid& v) { v.project.FindMedia(v.media)->posterFrame = 100; }, false},
+         },
+         false},
+        {"poster frame at the duration", [](Valid& v) { v.project.FindMedia(v.media)->posterFrame = 100; },
+         false},
         {"negative poster frame", [](Valid& v) { v.project.FindMedia(v.media)->posterFrame = -1; }, false},
         {"last poster frame", [](Valid& v) { v.project.FindMedia(v.media)->posterFrame = 99; }, true},
-        {"poster frame without video", [](Valid& v) {
+        {"poster frame without video",
+         [](Valid& v) {
              MediaItem* item = v.project.FindMedia(v.media);
              item->posterFrame = 5;
              item->videoStreams = 0;
-         }, false},
+         },
+         false},
         {"media in two bins", [](Valid& v) { v.BinAt(0).mediaIds.push_back(v.media); }, false},
         {"media in no bin", [](Valid& v) { v.BinAt(1).mediaIds.clear(); }, false},
         {"parent naming no bin", [](Valid& v) { v.BinAt(1).parentId = 999; }, false},
-        {"manual order missing an item", [](Valid& v) {
+        {"manual order missing an item",
+         [](Valid& v) {
              v.BinAt(1).manualIconOrder = true;
              v.BinAt(1).iconOrder.clear();
-         }, false},
+         },
+         false},
         {"empty automatic order", [](Valid& v) { v.BinAt(1).iconOrder.clear(); }, true},
-        {"placement at the bound", [](Valid& v) { v.BinAt(1).freeformItems = {{v.media, 100'000, 0}}; }, true},
-        {"placement beyond the bound", [](Valid& v) { v.BinAt(1).freeformItems = {{v.media, 100'001, 0}}; }, false},
-        {"unnamed layout", [](Valid& v) { v.BinAt(1).freeformLayouts = {{L"", {}}}; }, false},
+        {"placement at the bound",
+         [](Valid& v) {
+             v.BinAt(1).freeformItems = {{v.media, 100'000, 0}};
+         },
+         true},
+        {"placement beyond the bound",
+         [](Valid& v) {
+             v.BinAt(1).freeformItems = {{v.media, 100'001, 0}};
+         },
+         false},
+        {"unnamed layout",
+         [](Valid& v) {
+             v.BinAt(1).freeformLayouts = {{L"", {}}};
+         },
+         false},
         {"active layout missing", [](Valid& v) { v.BinAt(1).activeFreeformLayout = L"Gone"; }, false},
         {"video clip of a sequence", [](Valid& v) { v.FirstClip().sourceId = v.sequence; }, false},
-        {"nested clip of its own sequence", [](Valid& v) {
+        {"nested clip of its own sequence",
+         [](Valid& v) {
              v.FirstClip().kind = ClipKind::Nested;
              v.FirstClip().sourceId = v.sequence;
-         }, false},
+         },
+         false},
         {"unknown active sequence", [](Valid& v) { v.project.SetActiveSequenceId(v.media); }, false},
-        {"graphic clip without definitions", [](Valid& v) {
+        {"graphic clip without definitions",
+         [](Valid& v) {
              v.FirstClip().kind = ClipKind::Graphic;
              v.FirstClip().sourceId = 0;
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -91,7 +91,8 @@ TEST(ProjectMediaTest, RemovingTakesTheItemOutOfEveryBinButLeavesClips) {
         EXPECT_EQ(std::count(list->begin(), list->end(), a), 0);
     }
     for (const FreeformItemPlacement& placement : root.freeformItems) EXPECT_NE(placement.itemId, a);
-    for (const FreeformItemPlacement& placement : root.freeformLayouts.front().items) EXPECT_NE(placement.itemId, a);
+    for (const FreeformItemPlacement& placement : root.freeformLayouts.front().items)
+        EXPECT_NE(placement.itemId, a);
     EXPECT_NE(project.Sequences().front().FindClip(900), nullptr);
 }
 
@@ -121,8 +122,8 @@ TEST(ProjectMediaTest, GeometryIsNormalizedAndTakesTheSizeOnlyWhileUnknown) {
     const Case cases[] = {{"negative", -90, 270}, {"above a turn", 450, 90}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_TRUE(project.SetMediaGeometry(id, {0, 1}, MediaFieldOrder::Source, MediaAlphaMode::Source, c.rotation,
-                                             640, 480));
+        EXPECT_TRUE(project.SetMediaGeometry(id, {0, 1}, MediaFieldOrder::Source, MediaAlphaMode::Source,
+                                             c.rotation, 640, 480));
         const MediaItem& stored = *std::as_const(project).FindMedia(id);
         EXPECT_EQ(stored.pixelAspect, (vy::Rational{1, 1}));
         EXPECT_EQ(stored.fieldOrder, MediaFieldOrder::Progressive);
@@ -131,15 +132,16 @@ TEST(ProjectMediaTest, GeometryIsNormalizedAndTakesTheSizeOnlyWhileUnknown) {
         EXPECT_EQ(stored.width, 640);
         EXPECT_TRUE(stored.geometryKnown);
     }
-    EXPECT_FALSE(project.SetMediaGeometry(id, {2, 2}, MediaFieldOrder::Progressive, MediaAlphaMode::Straight, 90,
-                                          1920, 1080));
+    EXPECT_FALSE(project.SetMediaGeometry(id, {2, 2}, MediaFieldOrder::Progressive, MediaAlphaMode::Straight,
+                                          90, 1920, 1080));
     EXPECT_EQ(std::as_const(project).FindMedia(id)->width, 640);
 
     const std::uint64_t sound = project.AddMedia(MakeMedia(0, "/s.wav"), 0)->id;
-    EXPECT_TRUE(project.SetMediaGeometry(sound, {1, 1}, MediaFieldOrder::Progressive, MediaAlphaMode::Straight, 0, 640,
-                                         480));
+    EXPECT_TRUE(project.SetMediaGeometry(sound, {1, 1}, MediaFieldOrder::Progressive,
+                                         MediaAlphaMode::Straight, 0, 640, 480));
     EXPECT_EQ(std::as_const(project).FindMedia(sound)->width, 0);
-    EXPECT_FALSE(project.SetMediaGeometry(999, {1, 1}, MediaFieldOrder::Progressive, MediaAlphaMode::Straight, 0, 1, 1));
+    EXPECT_FALSE(project.SetMediaGeometry(999, {1, 1}, MediaFieldOrder::Progressive, MediaAlphaMode::Straight,
+                                          0, 1, 1));
 }
 
 TEST(ProjectMediaTest, IdentityBringsTheItemOnlineAndRefusesUnchangedValues) {
@@ -223,7 +225,8 @@ TEST(ProjectMediaTest, RelinkingKeepsTheUsersChoicesAndResetsTrackingOnlyForNewC
         EXPECT_TRUE(item.optimizedPath.empty());
         EXPECT_EQ(item.optimizedState, MediaOptimizedState::NotRequested);
         EXPECT_EQ(project.FindMediaByPath("/new/a.mov"), &item);
-        const MaskContour& contour = project.Sequences().front().FindClip(900)->masks.front().contours.front();
+        const MaskContour& contour =
+            project.Sequences().front().FindClip(900)->masks.front().contours.front();
         EXPECT_EQ(contour.trackingFrames == nullptr, newContent);
         EXPECT_EQ(contour.trackingEnd, newContent ? 0 : 10);
     }

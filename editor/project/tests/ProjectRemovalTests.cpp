@@ -33,13 +33,14 @@ struct Fixture {
         other = project.AddMedia(testing::MakeMedia(0, "/n.mov"), 0)->id;
         project.AdoptId(1000);
         a = project
-                .AddSequence(testing::MakeSequenceOf(
-                                 0, {PlayOf(2001, 0, media), PlayOf(2002, 10, media), PlayOf(2003, 20, media)}),
+                .AddSequence(testing::MakeSequenceOf(0, {PlayOf(2001, 0, media), PlayOf(2002, 10, media),
+                                                         PlayOf(2003, 20, media)}),
                              0)
                 ->data()
                 .id;
-        Track track = testing::MakeTrack(3000, TrackKind::Video, {PlayOf(3001, 0, other), PlayOf(3002, 10, other)},
-                                         {{3003, testing::Frames(10), testing::Frames(4)}});
+        Track track =
+            testing::MakeTrack(3000, TrackKind::Video, {PlayOf(3001, 0, other), PlayOf(3002, 10, other)},
+                               {{3003, testing::Frames(10), testing::Frames(4)}});
         track.EnsureUniqueTransitions();
         track.MutableData().transitions->front().soundMediaId = media;
         track.MutableData().transitions->front().soundId = "whoosh";
@@ -128,9 +129,9 @@ TEST(ProjectRemovalTest, RemovingANestedSequenceTakesItsClipsFromTheHost) {
     Sequence* host = f.project.FindSequence(f.b);
     host->MutableData().audioTracks.push_back(
         testing::MakeTrack(5000, TrackKind::Audio, {PlayOf(5001, 0, f.a, ClipKind::Audio)}));
-    host->MutableData().videoTracks.push_back(
-        testing::MakeTrack(5002, TrackKind::Video, {PlayOf(5003, 0, f.a, ClipKind::Nested),
-                                                    PlayOf(5004, 10, f.media, ClipKind::Title)}));
+    host->MutableData().videoTracks.push_back(testing::MakeTrack(
+        5002, TrackKind::Video,
+        {PlayOf(5003, 0, f.a, ClipKind::Nested), PlayOf(5004, 10, f.media, ClipKind::Title)}));
     f.project.AdoptId(6000);
     ASSERT_TRUE(f.project.CheckInvariants());
     ASSERT_TRUE(f.project.RemoveProjectItems({}, {f.a}, {}));

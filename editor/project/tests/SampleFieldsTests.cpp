@@ -33,7 +33,8 @@ TEST(SampleFieldsTest, TrackedSamplesStoreFixedPointLittleEndianAndClamp) {
 
 TEST(SampleFieldsTest, StabilizationSamplesRoundTripAndStoreNanAsZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<StabilizationSample> samples{{-0.0078f, 1.5f, 0.25f, -0.5f, 255}, {nan, nan, nan, nan, 0}};
+    const std::vector<StabilizationSample> samples{{-0.0078f, 1.5f, 0.25f, -0.5f, 255},
+                                                   {nan, nan, nan, nan, 0}};
     std::vector<StabilizationSample> back;
     ASSERT_TRUE(DecodeStabilizationSamples(EncodeStabilizationSamples(samples), back));
     ASSERT_EQ(back.size(), 2u);
@@ -84,7 +85,8 @@ TEST(SampleFieldsTest, MaskScoresRunLengthEncodeWithLeb128Lengths) {
 }
 
 TEST(SampleFieldsTest, MaskScoreDecodingRefusesBadStreamsAndLeavesNothing) {
-    const std::vector<unsigned char> tooLongLength{0x00, 0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01};
+    const std::vector<unsigned char> tooLongLength{0x00, 0x81, 0x80, 0x80, 0x80, 0x80,
+                                                   0x80, 0x80, 0x80, 0x80, 0x01};
     struct Case {
         const char* label;
         std::string text;

@@ -48,8 +48,8 @@ TEST(SequenceCreationTest, CorrectsOutOfRangeFormatValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Project project;
-        const Sequence& sequence = project.CreateSequence(L"S", c.rate, c.width, 720, c.sampleRate,
-                                                          SequenceKind::Timeline, 0);
+        const Sequence& sequence =
+            project.CreateSequence(L"S", c.rate, c.width, 720, c.sampleRate, SequenceKind::Timeline, 0);
         EXPECT_EQ(sequence->frameRate, c.expectedRate);
         EXPECT_EQ(sequence->width, c.expectedWidth);
         EXPECT_EQ(sequence->sampleRate, c.expectedSampleRate);
@@ -188,10 +188,12 @@ TEST(SequenceNestingTest, AudioContentSkipsGraphicCuesAndLooksIntoNestedSequence
     project.AdoptId(1000);
     Clip cue = ClipAtFrames(1, 0, 25, testing::kRate25, ClipKind::Audio);
     cue.graphicHostId = 99;
-    project.AddSequence(testing::MakeSequence(101, {{}, {testing::MakeTrack(2, TrackKind::Audio, {cue})}, {}}), 0);
+    project.AddSequence(
+        testing::MakeSequence(101, {{}, {testing::MakeTrack(2, TrackKind::Audio, {cue})}, {}}), 0);
     EXPECT_FALSE(project.SequenceHasAudioContent(101, 0));
     Clip sound = ClipAtFrames(3, 0, 25, testing::kRate25, ClipKind::Audio);
-    project.AddSequence(testing::MakeSequence(102, {{}, {testing::MakeTrack(4, TrackKind::Audio, {sound})}, {}}), 0);
+    project.AddSequence(
+        testing::MakeSequence(102, {{}, {testing::MakeTrack(4, TrackKind::Audio, {sound})}, {}}), 0);
     project.AddSequence(testing::MakeSequenceOf(103, {NestedClip(5, 102)}), 0);
     EXPECT_TRUE(project.SequenceHasAudioContent(103, 0));
     EXPECT_FALSE(project.SequenceHasAudioContent(103, 8));

@@ -70,7 +70,9 @@ struct Fixture {
         stack.afterApply = [](Doc& d, bool modified) { d.modified = modified; };
     }
 
-    int Push(int value, bool mergeable = false) { return stack.Push(doc, std::make_unique<Append>(value, mergeable)); }
+    int Push(int value, bool mergeable = false) {
+        return stack.Push(doc, std::make_unique<Append>(value, mergeable));
+    }
     void MarkClean() {
         stack.cleanIndex = stack.index;
         stack.cleanValid = true;
@@ -96,7 +98,9 @@ TEST(CommandStackTest, PushesWithinTheWindowCoalesceWhenTheCommandAgrees) {
         std::int64_t gap;
         std::size_t steps;
     };
-    const Case cases[] = {{"300 ms apart", 300, 1}, {"400 ms apart", 400, 1}, {"500 ms apart", 500, 2},
+    const Case cases[] = {{"300 ms apart", 300, 1},
+                          {"400 ms apart", 400, 1},
+                          {"500 ms apart", 500, 2},
                           {"clock went back", -1, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -173,7 +177,8 @@ TEST(CommandStackTest, TransactionsBecomeOneStepWithTheOutermostLabel) {
         std::size_t steps;
         std::wstring stepLabel;
     };
-    const Case cases[] = {{"three pushes", 3, 1, L"Group"}, {"one push", 1, 1, L"Append"}, {"none", 0, 0, L""}};
+    const Case cases[] = {
+        {"three pushes", 3, 1, L"Group"}, {"one push", 1, 1, L"Append"}, {"none", 0, 0, L""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Fixture f;

@@ -33,15 +33,15 @@ struct Fixture : testing::StackFixture {
     const Sequence& Seq() { return *std::as_const(project).FindSequence(sequence); }
     const Track& TrackOf(std::uint64_t id) { return *Seq().FindTrack(id); }
     std::vector<ClipPlacement> Movie(std::int64_t start, std::int64_t seconds = 2) {
-        return MakePlacements(*std::as_const(project).FindMedia(media), 0, seconds * kSecond, start, v1, a1, false,
-                              false, std::nullopt, -1, ClipKind::Video, false);
+        return MakePlacements(*std::as_const(project).FindMedia(media), 0, seconds * kSecond, start, v1, a1,
+                              false, false, std::nullopt, -1, ClipKind::Video, false);
     }
 };
 
 TEST(ClipPlacementTest, PlacesLinkedPictureAndSoundSnappedToAFrameAndCentred) {
     Fixture f;
-    testing::ExpectRoundTrip(f, AddClips(f.sequence, f.Movie(Frames(3) + 10), EditMode::Overwrite, true,
-                                         std::nullopt, {}, false));
+    testing::ExpectRoundTrip(
+        f, AddClips(f.sequence, f.Movie(Frames(3) + 10), EditMode::Overwrite, true, std::nullopt, {}, false));
     ASSERT_EQ(f.TrackOf(f.v1).Clips().size(), 1u);
     ASSERT_EQ(f.TrackOf(f.a1).Clips().size(), 1u);
     const Clip& picture = *f.TrackOf(f.v1).Clips()[0];
@@ -57,7 +57,8 @@ TEST(ClipPlacementTest, PlacesLinkedPictureAndSoundSnappedToAFrameAndCentred) {
 
 TEST(ClipPlacementTest, OverwriteCutsExistingClipsAndInsertRipplesSyncLockedTracks) {
     Fixture f;
-    ASSERT_EQ(f.Push(AddClips(f.sequence, f.Movie(0, 4), EditMode::Overwrite, true, std::nullopt, {}, false)), 0);
+    ASSERT_EQ(f.Push(AddClips(f.sequence, f.Movie(0, 4), EditMode::Overwrite, true, std::nullopt, {}, false)),
+              0);
     f.project.FindSequence(f.sequence)->FindTrack(f.a1)->MutableData().syncLocked = true;
     ASSERT_EQ(f.Push(AddClip(f.sequence, f.v1, f.Movie(kSecond, 1)[0].clip, EditMode::Overwrite)), 0);
     EXPECT_EQ(f.TrackOf(f.v1).Clips().size(), 3u);
@@ -90,21 +91,26 @@ TEST(ClipPlacementTest, RefusesInvalidPlacementsWholeAndTheFactoryRefusesImpossi
     const std::string before = testing::Describe(f.project);
     for (const Case& c : refused) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(f.Push(AddClips(f.sequence, c.placements, EditMode::Insert, false, std::nullopt, {}, false)), 2);
+        EXPECT_EQ(
+            f.Push(AddClips(f.sequence, c.placements, EditMode::Insert, false, std::nullopt, {}, false)), 2);
         EXPECT_EQ(testing::Describe(f.project), before);
     }
     sound.timelineDuration = 0;
-    EXPECT_EQ(AddClips(f.sequence, {{f.a1, sound, false, -1}}, EditMode::Insert, false, std::nullopt, {}, false),
-              nullptr);
+    EXPECT_EQ(
+        AddClips(f.sequence, {{f.a1, sound, false, -1}}, EditMode::Insert, false, std::nullopt, {}, false),
+        nullptr);
     EXPECT_EQ(AddClips(f.sequence, {}, EditMode::Insert, false, std::nullopt, {}, false), nullptr);
-    EXPECT_EQ(AddClips(f.sequence, {{0, picture, false, -1}}, EditMode::Insert, false, std::nullopt, {}, false),
-              nullptr);
-    EXPECT_EQ(AddClips(f.sequence, {{0, picture, true, -1}}, EditMode::Insert, false, std::nullopt, {}, false),
-              nullptr);
+    EXPECT_EQ(
+        AddClips(f.sequence, {{0, picture, false, -1}}, EditMode::Insert, false, std::nullopt, {}, false),
+        nullptr);
+    EXPECT_EQ(
+        AddClips(f.sequence, {{0, picture, true, -1}}, EditMode::Insert, false, std::nullopt, {}, false),
+        nullptr);
     NewTrackRequest same;
     same.paired = true;
     same.pairedKind = same.kind;
-    EXPECT_EQ(AddClips(f.sequence, {{0, picture, true, -1}}, EditMode::Insert, false, same, {}, false), nullptr);
+    EXPECT_EQ(AddClips(f.sequence, {{0, picture, true, -1}}, EditMode::Insert, false, same, {}, false),
+              nullptr);
 }
 
 TEST(ClipPlacementTest, NestingRefusesCycles) {
@@ -123,11 +129,12 @@ TEST(ClipPlacementTest, NestingRefusesCycles) {
 TEST(ClipPlacementTest, NewTracksAreCreatedForPlacementsThatAskForThem) {
     Fixture f;
     std::vector<ClipPlacement> placements =
-        MakePlacements(*std::as_const(f.project).FindMedia(f.media), 0, kSecond, 0, 0, 0, true, true, std::nullopt,
-                       -1, ClipKind::Video, false);
+        MakePlacements(*std::as_const(f.project).FindMedia(f.media), 0, kSecond, 0, 0, 0, true, true,
+                       std::nullopt, -1, ClipKind::Video, false);
     NewTrackRequest request;
     request.paired = true;
-    testing::ExpectRoundTrip(f, AddClips(f.sequence, placements, EditMode::Overwrite, true, request, {}, false));
+    testing::ExpectRoundTrip(f,
+                             AddClips(f.sequence, placements, EditMode::Overwrite, true, request, {}, false));
     EXPECT_EQ(f.stack.Labels().back(), L"Add Track and Clip");
     ASSERT_EQ(f.Seq()->videoTracks.size(), 2u);
     EXPECT_EQ(f.Seq()->videoTracks[0]->name, L"V2");
@@ -191,15 +198,17 @@ TEST(ClipPlacementTest, MakePlacementsCoversVisualizationsAndEveryAudioStream) {
     EXPECT_EQ(visual[0].clip.effects[0].Find(L"Style")->value.constant, 3);
     EXPECT_EQ(visual[1].clip.kind, ClipKind::Audio);
 
-    const auto all = MakePlacements(song, 0, kSecond, 0, 0, 12, false, false, std::nullopt, -1, ClipKind::Video, true);
+    const auto all =
+        MakePlacements(song, 0, kSecond, 0, 0, 12, false, false, std::nullopt, -1, ClipKind::Video, true);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_FALSE(all[0].onNewTrack);
     EXPECT_TRUE(all[1].onNewTrack);
     EXPECT_TRUE(all[2].onNewTrack);
     EXPECT_EQ(all[2].clip.name, L"Song - Audio 3");
 
-    EXPECT_TRUE(MakePlacements(song, kSecond, 0, 0, 11, 12, false, false, std::nullopt, -1, ClipKind::Video, false)
-                    .empty());
+    EXPECT_TRUE(
+        MakePlacements(song, kSecond, 0, 0, 11, 12, false, false, std::nullopt, -1, ClipKind::Video, false)
+            .empty());
 }
 
 TEST(ClipPlacementTest, ALottieFileThatDoesNotImportStaysAVideoClip) {
@@ -209,9 +218,10 @@ TEST(ClipPlacementTest, ALottieFileThatDoesNotImportStaysAVideoClip) {
     MediaItem scene = testing::MovieMedia(dir / "scene.json");
     scene.audioStreams = 0;
     const std::uint64_t id = f.project.AddMedia(scene, 0)->id;
-    const auto placements = MakePlacements(*std::as_const(f.project).FindMedia(id), 0, kSecond, 0, f.v1, 0, false,
-                                           false, std::nullopt, -1, ClipKind::Video, false);
-    ASSERT_EQ(f.Push(AddClips(f.sequence, placements, EditMode::Overwrite, false, std::nullopt, {}, false)), 0);
+    const auto placements = MakePlacements(*std::as_const(f.project).FindMedia(id), 0, kSecond, 0, f.v1, 0,
+                                           false, false, std::nullopt, -1, ClipKind::Video, false);
+    ASSERT_EQ(f.Push(AddClips(f.sequence, placements, EditMode::Overwrite, false, std::nullopt, {}, false)),
+              0);
     EXPECT_EQ(f.TrackOf(f.v1).Clips()[0]->kind, ClipKind::Video);
     EXPECT_TRUE(f.project.GraphicDefinitions().empty());
 }
@@ -225,9 +235,10 @@ TEST(ClipPlacementTest, StillImagesAreFittedAndAnchoredAtTheirCentre) {
     still.height = 200;
     still.duration = kSecond;
     const std::uint64_t id = f.project.AddMedia(still, 0)->id;
-    auto placements = MakePlacements(*std::as_const(f.project).FindMedia(id), 0, kSecond, 0, f.v1, 0, false, false,
-                                     std::nullopt, -1, ClipKind::Video, false);
-    ASSERT_EQ(f.Push(AddClips(f.sequence, placements, EditMode::Overwrite, false, std::nullopt, {}, false)), 0);
+    auto placements = MakePlacements(*std::as_const(f.project).FindMedia(id), 0, kSecond, 0, f.v1, 0, false,
+                                     false, std::nullopt, -1, ClipKind::Video, false);
+    ASSERT_EQ(f.Push(AddClips(f.sequence, placements, EditMode::Overwrite, false, std::nullopt, {}, false)),
+              0);
     const Clip& clip = *f.TrackOf(f.v1).Clips()[0];
     EXPECT_EQ(clip.timelineDuration, 5 * kSecond);
     EXPECT_EQ(clip.motion.anchorX.constant, 200);

@@ -24,22 +24,24 @@ inline std::string Describe(const Project& project) {
         out << "media " << item.id << " " << item.path << " offline " << item.offline << " opt "
             << item.optimizedPath << "\n";
     }
-    for (const GraphicDefinition& definition : project.GraphicDefinitions()) out << "graphic " << definition.id << "\n";
-    for (const Bin& bin : project.Bins()) out << "bin " << bin.id << " items " << bin.iconOrder.size() << "\n";
+    for (const GraphicDefinition& definition : project.GraphicDefinitions())
+        out << "graphic " << definition.id << "\n";
+    for (const Bin& bin : project.Bins())
+        out << "bin " << bin.id << " items " << bin.iconOrder.size() << "\n";
     for (const Sequence& sequence : project.Sequences()) {
         const Sequence::Data& data = sequence.data();
-        out << "sequence " << data.id << " active " << data.activeVideoTrack << " " << data.activeTranscriptTrack << " "
-            << data.activeAudioTrack << " markers " << data.markers->size() << " work " << data.workAreaIn << ".."
-            << data.workAreaOut << "\n";
+        out << "sequence " << data.id << " active " << data.activeVideoTrack << " "
+            << data.activeTranscriptTrack << " " << data.activeAudioTrack << " markers "
+            << data.markers->size() << " work " << data.workAreaIn << ".." << data.workAreaOut << "\n";
         for (const Track* track : sequence.AllTracks()) {
             out << " track " << (*track)->id << " " << vy::ToUtf8((*track)->name) << " kind "
                 << static_cast<int>((*track)->kind) << " targeted " << (*track)->targeted << " locked "
                 << (*track)->locked << "\n";
             for (const auto& clip : track->Clips()) {
-                out << "  clip " << clip->id << " kind " << static_cast<int>(clip->kind) << " source " << clip->sourceId
-                    << " " << clip->sourceIn << ".." << clip->sourceOut << " at " << clip->timelineStart << "+"
-                    << clip->timelineDuration << " link " << clip->linkGroupId << " effects " << clip->effects.size()
-                    << "\n";
+                out << "  clip " << clip->id << " kind " << static_cast<int>(clip->kind) << " source "
+                    << clip->sourceId << " " << clip->sourceIn << ".." << clip->sourceOut << " at "
+                    << clip->timelineStart << "+" << clip->timelineDuration << " link " << clip->linkGroupId
+                    << " effects " << clip->effects.size() << "\n";
             }
             for (const Transition& transition : track->Transitions()) {
                 out << "  transition " << transition.id << " " << transition.outgoingClipId << ">"

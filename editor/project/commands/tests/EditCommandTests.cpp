@@ -84,8 +84,9 @@ TEST(SequenceEditTest, RedoRestoresTheFirstResultWithoutRunningTheClosureAgain) 
         ++runs;
         const std::int64_t start = sequence.Duration();
         Track& track = *sequence.FindTrack(sequence->videoTracks[0]->id);
-        return track.Insert(ClipAtFrames(project.TakeId(), start / testing::Frames(1), 25)) ? EditResult::Changed
-                                                                                           : EditResult::Refused;
+        return track.Insert(ClipAtFrames(project.TakeId(), start / testing::Frames(1), 25))
+                   ? EditResult::Changed
+                   : EditResult::Refused;
     };
     const std::string after = testing::ExpectRoundTrip(f, Edit(f.sequence, add));
     EXPECT_EQ(runs, 1);
@@ -210,7 +211,8 @@ TEST(AppendTrackTest, NamesTracksAfterTheirPosition) {
     Sequence& sequence = *f.project.FindSequence(f.sequence);
     EXPECT_EQ((*command_detail::AppendTrack(f.project, sequence, TrackKind::Video))->name, L"V2");
     EXPECT_EQ((*command_detail::AppendTrack(f.project, sequence, TrackKind::Video))->name, L"V3");
-    EXPECT_EQ((*command_detail::AppendTrack(f.project, sequence, TrackKind::Transcript))->name, L"Transcript 1");
+    EXPECT_EQ((*command_detail::AppendTrack(f.project, sequence, TrackKind::Transcript))->name,
+              L"Transcript 1");
     EXPECT_EQ((*command_detail::AppendTrack(f.project, sequence, TrackKind::Audio))->name, L"A2");
     EXPECT_EQ(command_detail::AppendTrack(f.project, sequence, static_cast<TrackKind>(9)), nullptr);
 }

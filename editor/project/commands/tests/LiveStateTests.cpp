@@ -51,7 +51,8 @@ TEST(LiveStateTest, StateOfAnotherFileOrChangedByTheEditIsRestoredWithTheSnapsho
         std::function<void(Project&, std::uint64_t)> edit;
     };
     const Case cases[] = {
-        {"relinked", [](Project& p, std::uint64_t id) { p.RelinkMedia(id, testing::MovieMedia("/m/b.mov")); }},
+        {"relinked",
+         [](Project& p, std::uint64_t id) { p.RelinkMedia(id, testing::MovieMedia("/m/b.mov")); }},
         {"offline set by the edit", [](Project& p, std::uint64_t id) { p.SetMediaOffline(id, true, {}); }},
     };
     for (const Case& c : cases) {
@@ -85,7 +86,8 @@ TEST(LiveStateTest, TrackTargetingChangedAfterAProjectEditSurvivesUndoButMutingD
 
 TEST(LiveStateTest, NothingIsCopiedWhenNothingDiffers) {
     Project project = testing::MakeLargeProject(1, 10);
-    for (int i = 0; i < 100; ++i) project.AddMedia(testing::MovieMedia("/m/" + std::to_string(i) + ".mov"), 0);
+    for (int i = 0; i < 100; ++i)
+        project.AddMedia(testing::MovieMedia("/m/" + std::to_string(i) + ".mov"), 0);
     const Project other = project;
     Project live = project;
     live.SetName(L"Changed elsewhere");

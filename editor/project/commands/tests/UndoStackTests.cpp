@@ -13,12 +13,13 @@ using command_detail::SequenceEdit;
 class RenameClip : public SequenceEdit {
 public:
     RenameClip(std::uint64_t sequence, std::uint64_t clip, std::wstring name)
-        : SequenceEdit(L"Rename", sequence,
-                       [clip, name](Project&, Sequence& s) {
-                           s.FindClip(clip)->name = name;
-                           return EditResult::Changed;
-                       },
-                       false),
+        : SequenceEdit(
+              L"Rename", sequence,
+              [clip, name](Project&, Sequence& s) {
+                  s.FindClip(clip)->name = name;
+                  return EditResult::Changed;
+              },
+              false),
           clip_(clip) {}
     std::uint64_t PlaybackClipId() const override { return clip_; }
     bool CoalesceWith(const ProjectCommand& later) override {
@@ -41,7 +42,8 @@ struct Fixture : testing::StackFixture {
         sequence = s->id;
         const std::uint64_t track = s->videoTracks[0]->id;
         clip = project.TakeId();
-        EXPECT_TRUE(project.FindSequence(sequence)->FindTrack(track)->Insert(testing::ClipAtFrames(clip, 0, 25)));
+        EXPECT_TRUE(
+            project.FindSequence(sequence)->FindTrack(track)->Insert(testing::ClipAtFrames(clip, 0, 25)));
         project.SetModified(false);
     }
 
@@ -76,7 +78,8 @@ TEST(UndoStackTest, QuickRepeatsOfOneEditBecomeOneStep) {
 TEST(UndoStackTest, PendingChangesCollectWhatEachStepChangedForPlayback) {
     Fixture f;
     auto scoped = std::make_unique<SequenceEdit>(
-        L"Scoped", f.sequence, [](Project&, Sequence& s) {
+        L"Scoped", f.sequence,
+        [](Project&, Sequence& s) {
             s.MutableData().markers = std::make_shared<std::vector<Marker>>(1);
             return EditResult::Changed;
         },

@@ -1,0 +1,105 @@
+// The undo history must stay flat as a document grows: a push, undo and redo of a one-clip edit
+// copies handles, never clips. Beside it, the live-state merge that runs on every project undo when
+// nothing changed outside the history, and path lookups of media with a warm and a stale index.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+#include "bench/SyntheticProject.h"
+#include "editor/project/commands/ClipPlacement.h"
+#include "editor/project/commands/LiveState.h"
+#include "editor/project/commands/UndoStack.h"
+
+namespace {
+
+using kvr::project::Clip;
+using kvr::project::MediaItem;
+using kvr::project::Project;
+
+const Project& Synthetic(std::size_t clips) {
+    static std::map<std::size_t, Project> documents;
+    auto found = documents.find(clips);
+    if (found == documents.end()) found = documents.emplace(clips, kvr::bench::MakeSyntheticProject(clips)).first;
+    return found->second;
+}
+
+Project ManyMedia(std::size_t count) {
+    Project project;
+    for (std::size_t i = 0; i < count; ++i) {
+        MediaItem item;
+        item.path = "/media/clip" + std::to_string(i) + ".mov";
+        project.AppendMediaForProjectIO(std::move(item));
+    }
+    return project;
+}
+
+void BM_PushUndoRedoAddClip(benchmark::State& state) {
+    Project project = Synthetic(static_cast<std::size_t>(state.range(0)));
+    const kvr::project::Sequence& sequence = project.Sequences().front();
+    const std::uint64_t sequenceId = sequence->id;
+    const std::uint64_t trackId = sequence->videoTracks[4]->id;
+    const Clip& middle = *sequence->videoTracks[4].Clips()[sequence->videoTracks[4].Clips().size() / 2];
+    Clip clip = middle;
+    clip.id = 0;
+    clip.effects.clear();
+    clip.masks.clear();
+    clip.timelineStart = middle.timelineStart + kvr::bench::SyntheticFrames(10);
+    clip.timelineDuration = kvr::bench::SyntheticFrames(5);
+    clip.sourceOut = clip.sourceIn + clip.timelineDuration;
+    kvr::project::UndoStack stack(200);
+    std::uint64_t now = 0;
+    stack.clock = [&now] { return now; };
+    for (auto _ : state) {
+        now += 1000;
+        const int pushed = stack.Push(project, kvr::project::commands::AddClip(sequenceId, trackId, clip,
+                                                                               kvr::project::EditMode::Overwrite));
+        stack.MoveTo(project, stack.index - 1);
+        stack.MoveTo(project, stack.index + 1);
+        benchmark::DoNotOptimize(pushed);
+    }
+}
+
+void BM_KeepLiveTrackChoices(benchmark::State& state) {
+    const Project& restored = Synthetic(10'000);
+    Project live = restored;
+    live.EnsureUniqueSequences();
+    for (auto _ : state) {
+        Project target = restored;
+        kvr::project::command_detail::KeepLiveTrackChoices(target, restored, live);
+        benchmark::DoNotOptimize(target);
+    }
+}
+
+void BM_KeepLiveOperationalMedia(benchmark::State& state) {
+    const Project restored = ManyMedia(10'000);
+    Project live = restored;
+    live.EnsureUniqueMedia();
+    for (auto _ : state) {
+        Project target = restored;
+        kvr::project::command_detail::KeepLiveOperationalMedia(target, restored, live);
+        benchmark::DoNotOptimize(target);
+    }
+}
+
+void BM_FindMediaByPath(benchmark::State& state) {
+    Project project = ManyMedia(10'000);
+    const bool stale = state.range(0) != 0;
+    std::filesystem::path path = "/media/clip5000.mov";
+    if (stale) {
+        // Renamed behind the index's back: the hint no longer matches and the lookup scans.
+        path = "/media/renamed.mov";
+        project.MutableMediaAt(5000).path = path;
+    }
+    const Project& lookups = project;
+    for (auto _ : state) benchmark::DoNotOptimize(lookups.FindMediaByPath(path));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PushUndoRedoAddClip)->Arg(10'000)->Arg(60'000);
+BENCHMARK(BM_KeepLiveTrackChoices);
+BENCHMARK(BM_KeepLiveOperationalMedia);
+BENCHMARK(BM_FindMediaByPath)->ArgName("stale")->Arg(0)->Arg(1);
+
+BENCHMARK_MAIN();
