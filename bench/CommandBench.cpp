@@ -18,10 +18,7 @@ using kvr::project::MediaItem;
 using kvr::project::Project;
 
 const Project& Synthetic(std::size_t clips) {
-    static std::map<std::size_t, Project> documents;
-    auto found = documents.find(clips);
-    if (found == documents.end()) found = documents.emplace(clips, kvr::bench::MakeSyntheticProject(clips)).first;
-    return found->second;
+    return kvr::bench::CachedSyntheticProject(clips);
 }
 
 Project ManyMedia(std::size_t count) {

@@ -20,16 +20,9 @@ void ForgetInBin(Bin& bin, std::uint64_t id) {
     RemoveFromFreeform(bin, id);
 }
 
-void ClearMaskTracking(Clip& clip) {
+void ClearClipMaskTracking(Clip& clip) {
     for (Mask& mask : clip.masks) {
-        for (MaskContour& contour : mask.contours) {
-            contour.trackingStart = 0;
-            contour.trackingEnd = 0;
-            contour.trackFingerprint = 0;
-            contour.identityHigh = 0;
-            contour.identityLow = 0;
-            contour.trackingFrames.reset();
-        }
+        for (MaskContour& contour : mask.contours) ClearMaskTracking(contour);
     }
 }
 
@@ -198,7 +191,7 @@ bool Project::RelinkMedia(std::uint64_t id, MediaItem replacement) {
                 for (const std::shared_ptr<Clip>& clip : track->Clips()) {
                     if (clip->sourceId == id && !clip->masks.empty()) masked.push_back(clip->id);
                 }
-                for (const std::uint64_t clipId : masked) ClearMaskTracking(*track->FindClip(clipId));
+                for (const std::uint64_t clipId : masked) ClearClipMaskTracking(*track->FindClip(clipId));
             }
         }
     }
