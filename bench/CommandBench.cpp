@@ -31,29 +31,64 @@ Project ManyMedia(std::size_t count) {
     return project;
 }
 
-void BM_PushUndoRedoAddClip(benchmark::State& state) {
-    Project project = Synthetic(static_cast<std::size_t>(state.range(0)));
-    const kvr::project::Sequence& sequence = project.Sequences().front();
-    const std::uint64_t sequenceId = sequence->id;
-    const std::uint64_t trackId = sequence->videoTracks[4]->id;
-    const Clip& middle = *sequence->videoTracks[4].Clips()[sequence->videoTracks[4].Clips().size() / 2];
-    Clip clip = middle;
-    clip.id = 0;
-    clip.effects.clear();
-    clip.masks.clear();
-    clip.timelineStart = middle.timelineStart + kvr::bench::SyntheticFrames(10);
-    clip.timelineDuration = kvr::bench::SyntheticFrames(5);
-    clip.sourceOut = clip.sourceIn + clip.timelineDuration;
-    kvr::project::UndoStack stack(200);
+struct OneClipEdit {
+    Project project;
+    kvr::project::UndoStack stack{200};
     std::uint64_t now = 0;
-    stack.clock = [&now] { return now; };
-    for (auto _ : state) {
+    std::uint64_t sequenceId = 0;
+    std::uint64_t trackId = 0;
+    Clip clip;
+
+    explicit OneClipEdit(std::size_t clips) : project(Synthetic(clips)) {
+        const kvr::project::Sequence& sequence = project.Sequences().front();
+        sequenceId = sequence->id;
+        trackId = sequence->videoTracks[4]->id;
+        // After the last clip: cutting a synthetic clip would give both pieces its effect ids, which the
+        // sequence check refuses.
+        const Clip& last = *sequence->videoTracks[4].Clips().back();
+        clip = last;
+        clip.id = 0;
+        clip.effects.clear();
+        clip.masks.clear();
+        clip.linkGroupId = 0;
+        clip.groupId = 0;
+        clip.timelineStart = last.timelineStart + last.timelineDuration + kvr::bench::SyntheticFrames(10);
+        clip.timelineDuration = kvr::bench::SyntheticFrames(5);
+        clip.sourceOut = clip.sourceIn + clip.timelineDuration;
+        // The synthetic ids of media and sequences overlap; a source that is also a sequence would nest.
+        for (std::size_t i = 0; i < project.MediaCount(); ++i) {
+            if (!std::as_const(project).FindSequence(project.MediaAt(i).id))
+                clip.sourceId = project.MediaAt(i).id;
+        }
+        // New ids must not meet the synthetic ones, which the builder did not count.
+        project.AdoptId(std::uint64_t{1} << 40);
+        stack.clock = [this] { return now; };
+    }
+
+    int Push() {
         now += 1000;
-        const int pushed = stack.Push(project, kvr::project::commands::AddClip(sequenceId, trackId, clip,
-                                                                               kvr::project::EditMode::Overwrite));
+        return stack.Push(project, kvr::project::commands::AddClip(sequenceId, trackId, clip,
+                                                                   kvr::project::EditMode::Overwrite));
+    }
+    void UndoRedo() {
         stack.MoveTo(project, stack.index - 1);
         stack.MoveTo(project, stack.index + 1);
-        benchmark::DoNotOptimize(pushed);
+    }
+};
+
+// Undo and redo restore snapshots of handles: their cost must not grow with the clips.
+void BM_UndoRedoAddClip(benchmark::State& state) {
+    OneClipEdit edit(static_cast<std::size_t>(state.range(0)));
+    if (edit.Push() != 0) state.SkipWithError("the edit was refused");
+    for (auto _ : state) edit.UndoRedo();
+}
+
+// The first apply also runs the edit and the sequence's settling and checks over every track.
+void BM_PushUndoRedoAddClip(benchmark::State& state) {
+    OneClipEdit edit(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(edit.Push());
+        edit.UndoRedo();
     }
 }
 
@@ -94,6 +129,7 @@ void BM_FindMediaByPath(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_UndoRedoAddClip)->Arg(10'000)->Arg(60'000);
 BENCHMARK(BM_PushUndoRedoAddClip)->Arg(10'000)->Arg(60'000);
 BENCHMARK(BM_KeepLiveTrackChoices);
 BENCHMARK(BM_KeepLiveOperationalMedia);
