@@ -16,21 +16,7 @@ using commands::NewTrackRequest;
 using testing::Frames;
 using testing::kSecond;
 
-struct Fixture : testing::StackFixture {
-    std::uint64_t media = 0;
-    std::uint64_t sequence = 0;
-    std::uint64_t v1 = 0;
-    std::uint64_t a1 = 0;
-
-    Fixture() {
-        media = project.AddMedia(testing::MovieMedia("/m/a.mov"), 0)->id;
-        Sequence& s = project.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
-        sequence = s->id;
-        v1 = s->videoTracks[0]->id;
-        a1 = s->audioTracks[0]->id;
-    }
-
-    const Sequence& Seq() { return *std::as_const(project).FindSequence(sequence); }
+struct Fixture : testing::SequenceFixture {
     const Track& TrackOf(std::uint64_t id) { return *Seq().FindTrack(id); }
     std::vector<ClipPlacement> Movie(std::int64_t start, std::int64_t seconds = 2) {
         return MakePlacements(*std::as_const(project).FindMedia(media), 0, seconds * kSecond, start, v1, a1,

@@ -84,6 +84,31 @@ inline MediaItem MovieMedia(const std::filesystem::path& path) {
     return item;
 }
 
+// A document with one movie and one sequence made as the editor makes it, with tracks V1 and A1.
+struct SequenceFixture : StackFixture {
+    std::uint64_t media = 0;
+    std::uint64_t sequence = 0;
+    std::uint64_t v1 = 0;
+    std::uint64_t a1 = 0;
+
+    SequenceFixture() {
+        media = project.AddMedia(MovieMedia("/m/a.mov"), 0)->id;
+        Sequence& s = project.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
+        sequence = s->id;
+        v1 = s->videoTracks[0]->id;
+        a1 = s->audioTracks[0]->id;
+    }
+
+    const Sequence& Seq() { return *std::as_const(project).FindSequence(sequence); }
+    // Puts a one-second clip of the movie at the start of V1.
+    std::uint64_t AddMovieClip() {
+        Clip clip = ClipAtFrames(project.TakeId(), 0, 25);
+        clip.sourceId = media;
+        EXPECT_TRUE(project.FindSequence(sequence)->FindTrack(v1)->Insert(clip));
+        return clip.id;
+    }
+};
+
 // Applies the command, undoes and redoes it: undo gives the state before, redo the state after with
 // the same ids, without running the edit again. Returns the state after the first apply.
 inline std::string ExpectRoundTrip(StackFixture& f, ProjectCommandPtr command) {

@@ -15,23 +15,13 @@ using testing::ClipAtFrames;
 using testing::Describe;
 
 // One sequence with tracks V1 and A1 and one clip on V1.
-struct Fixture : testing::StackFixture {
-    std::uint64_t sequence = 0;
-    std::uint64_t video = 0;
-    std::uint64_t audio = 0;
+struct Fixture : testing::SequenceFixture {
+    std::uint64_t video = v1;
+    std::uint64_t audio = a1;
 
-    Fixture() {
-        Sequence& s = project.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
-        sequence = s->id;
-        video = s->videoTracks[0]->id;
-        audio = s->audioTracks[0]->id;
-        Clip clip = ClipAtFrames(project.TakeId(), 0, 25);
-        clip.sourceId = project.AddMedia(testing::MovieMedia("/m/a.mov"), 0)->id;
-        EXPECT_TRUE(project.FindSequence(sequence)->FindTrack(video)->Insert(clip));
-    }
+    Fixture() { AddMovieClip(); }
 
     Track& Live(std::uint64_t track) { return *project.FindSequence(sequence)->FindTrack(track); }
-    const Sequence& Seq() { return *std::as_const(project).FindSequence(sequence); }
 };
 
 std::unique_ptr<SequenceEdit> Edit(std::uint64_t sequence, SequenceEdit::Edit edit) {

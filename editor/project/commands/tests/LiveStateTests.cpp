@@ -10,15 +10,7 @@ namespace {
 using command_detail::EditResult;
 using command_detail::ProjectEdit;
 
-struct Fixture : testing::StackFixture {
-    std::uint64_t media = 0;
-    std::uint64_t sequence = 0;
-
-    Fixture() {
-        media = project.AddMedia(testing::MovieMedia("/m/a.mov"), 0)->id;
-        sequence = project.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0)->id;
-    }
-
+struct Fixture : testing::SequenceFixture {
     const MediaItem& Item() { return *std::as_const(project).FindMedia(media); }
     ProjectCommandPtr Edit(std::function<void(Project&)> change) {
         return std::make_unique<ProjectEdit>(

@@ -33,19 +33,10 @@ private:
     std::uint64_t clip_;
 };
 
-struct Fixture : testing::StackFixture {
-    std::uint64_t sequence = 0;
-    std::uint64_t clip = 0;
+struct Fixture : testing::SequenceFixture {
+    std::uint64_t clip = AddMovieClip();
 
-    Fixture() {
-        Sequence& s = project.CreateSequence(L"S", {25, 1}, 1920, 1080, 48000, SequenceKind::Timeline, 0);
-        sequence = s->id;
-        const std::uint64_t track = s->videoTracks[0]->id;
-        clip = project.TakeId();
-        EXPECT_TRUE(
-            project.FindSequence(sequence)->FindTrack(track)->Insert(testing::ClipAtFrames(clip, 0, 25)));
-        project.SetModified(false);
-    }
+    Fixture() { project.SetModified(false); }
 
     std::wstring Name() { return std::as_const(project).FindSequence(sequence)->FindClip(clip)->name; }
 };
