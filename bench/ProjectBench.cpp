@@ -18,11 +18,7 @@ using kvr::project::Sequence;
 using kvr::project::Track;
 
 const Project& Synthetic(std::size_t clips) {
-    static std::map<std::size_t, Project> documents;
-    auto found = documents.find(clips);
-    if (found == documents.end())
-        found = documents.emplace(clips, kvr::bench::MakeSyntheticProject(clips)).first;
-    return found->second;
+    return kvr::bench::CachedSyntheticProject(clips);
 }
 
 const Sequence& FirstSequence(const Project& project) {

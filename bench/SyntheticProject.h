@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -157,6 +158,14 @@ inline project::Project DeepCopy(const project::Project& original) {
     for (std::size_t b = 1; b < original.Bins().size(); ++b) copy.AppendBinForProjectIO(original.Bins()[b]);
     copy.AdoptId(original.data().idCounter);
     return copy;
+}
+
+// One document per clip count, made on first use and kept for the whole run.
+inline const project::Project& CachedSyntheticProject(std::size_t clipCount) {
+    static std::map<std::size_t, project::Project> documents;
+    auto found = documents.find(clipCount);
+    if (found == documents.end()) found = documents.emplace(clipCount, MakeSyntheticProject(clipCount)).first;
+    return found->second;
 }
 
 }  // namespace kvr::bench

@@ -97,6 +97,9 @@ struct Effect {
     double Evaluate(std::wstring_view name, std::int64_t time) const;
 };
 
+// A new effect of the type with its parameters at their defaults.
+Effect MakeEffect(EffectType type, std::uint64_t id);
+
 // How many frames a step-rate effect holds each picture.
 std::int64_t StepRateHoldFrames(double framesPerSecond, double rate);
 // The start of the held run of frames that contains the time.

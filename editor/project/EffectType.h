@@ -11,6 +11,7 @@ enum class EffectType : std::uint32_t {
     StepRate = 10,
     FrameHold = 11,
     ParticleSystem = 39,
+    MusicVisualization = 40,
     BackdropDrift = 46,  // the first backdrop kind
     Denoise = 71,
 };

@@ -119,15 +119,6 @@ void StaticCurve(vy::Curve& curve, double value) {
     curve.constant = value;
 }
 
-void ClearTracking(MaskContour& contour) {
-    contour.trackingStart = 0;
-    contour.trackingEnd = 0;
-    contour.trackFingerprint = 0;
-    contour.identityHigh = 0;
-    contour.identityLow = 0;
-    contour.trackingFrames.reset();
-}
-
 template <typename T>
 void Feed(std::uint64_t& hash, T value) {
     std::array<unsigned char, sizeof(T)> bytes{};
@@ -142,6 +133,15 @@ std::int64_t TextBytes(const std::basic_string<Char>& text) {
 }
 
 }  // namespace
+
+void ClearMaskTracking(MaskContour& contour) {
+    contour.trackingStart = 0;
+    contour.trackingEnd = 0;
+    contour.trackFingerprint = 0;
+    contour.identityHigh = 0;
+    contour.identityLow = 0;
+    contour.trackingFrames.reset();
+}
 
 const char* MaskShapeKey(MaskShape shape) {
     return detail::TokenAt(kShapeTokens, shape, "");
@@ -334,7 +334,7 @@ bool ResolveMaskTracking(Mask& mask, std::int64_t sourceTime, std::uint64_t iden
         if (!c.enabled || !c.trackingFrames) continue;
         const bool contourKnown = c.identityHigh != 0 || c.identityLow != 0;
         if (callerKnown && contourKnown && (c.identityHigh != identityHigh || c.identityLow != identityLow)) {
-            ClearTracking(c);
+            ClearMaskTracking(c);
             continue;
         }
         const std::vector<MaskTrackFrame>& frames = *c.trackingFrames;
@@ -359,7 +359,7 @@ bool ResolveMaskTracking(Mask& mask, std::int64_t sourceTime, std::uint64_t iden
             StaticCurve(c.x, c.x.constant + frame.x);
             StaticCurve(c.y, c.y.constant + frame.y);
         }
-        ClearTracking(c);
+        ClearMaskTracking(c);
     }
     return true;
 }

@@ -119,6 +119,8 @@ bool ResolveMaskTracking(Mask& mask, std::int64_t sourceTime, std::string* error
 // A contour tracked on another source than the one identified (both non-zero) loses its tracking instead.
 bool ResolveMaskTracking(Mask& mask, std::int64_t sourceTime, std::uint64_t identityHigh,
                          std::uint64_t identityLow, std::string* error);
+// Drops the contour's tracking: its range, frames, fingerprint and source identity.
+void ClearMaskTracking(MaskContour& contour);
 std::uint64_t MaskTrackFingerprint(const std::vector<MaskTrackFrame>& frames);
 // Bytes held, counted from capacities.
 std::int64_t MaskMemoryCost(const Mask& mask);

@@ -209,6 +209,7 @@ struct MediaItem {
     MediaFieldOrder fieldOrder = MediaFieldOrder::Progressive;
     MediaAlphaMode alphaMode = MediaAlphaMode::Straight;
     std::int32_t rotationDegrees = 0;
+    bool geometryKnown = false;  // the geometry fields hold probed values
     MediaInterpretation interpretation;
     ColorInfo color;
     ColorInfo colorOverride;  // zero members fall back to color

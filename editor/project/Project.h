@@ -19,6 +19,28 @@
 
 namespace kvr::project {
 
+// The deepest nesting of sequences a project may hold.
+inline constexpr int kMaxNestingDepth = 8;
+
+enum class NestSyncState : std::int32_t { NotNested = 0, InSync = 1, OutOfDate = 2, SequenceMissing = 3 };
+
+enum class RemovalRefusal : std::int32_t { None = 0, LastSequence = 1, LockedTrack = 2 };
+
+// What deleting project items takes with it; all empty and None means nothing to do.
+struct ProjectItemRemovalImpact {
+    std::vector<std::uint64_t> mediaIds;
+    std::vector<std::uint64_t> sequenceIds;
+    std::vector<std::uint64_t> binIds;
+    std::uint64_t selectedBinCount = 0;
+    bool selectedBinsHaveContent = false;
+    std::uint64_t clipCount = 0;  // clips and transition sounds of surviving sequences
+    RemovalRefusal refusal = RemovalRefusal::None;
+    std::uint64_t refusalSequenceId = 0;
+    std::uint64_t refusalTrackId = 0;
+
+    bool operator==(const ProjectItemRemovalImpact&) const = default;
+};
+
 // The document: a copy-on-write handle over shared data. Copying a project copies one pointer; a
 // write first makes private the data record and then only the blocks it touches, so earlier copies
 // (undo steps, workers reading a snapshot) never see the change. Media items are shared one by one.
@@ -110,11 +132,33 @@ public:
     const MediaItem* FindMediaByPath(const std::filesystem::path& path) const;
     MediaItem* FindMediaByPath(const std::filesystem::path& path);
 
+    // Id 0 takes a new id; empty names default from the path. Filed in the bin with binId, else in
+    // the root bin. Never refuses: duplicates are judged by CheckInvariants.
+    MediaItem* AddMedia(MediaItem item, std::uint64_t binId);
     // For the project reader: appends the item as it is and indexes it; the document stays unmodified.
     void AppendMediaForProjectIO(MediaItem item);
+    // Takes the item out of the list and every bin; clips that play it stay (see RemoveProjectItems).
+    bool RemoveMedia(std::uint64_t id);
+    bool RenameMedia(std::uint64_t id, std::wstring name);
+    // What probing found about the picture; the size is taken only while it is unknown.
+    bool SetMediaGeometry(std::uint64_t id, vy::Rational pixelAspect, MediaFieldOrder fieldOrder,
+                          MediaAlphaMode alphaMode, std::int32_t rotation, std::int32_t width,
+                          std::int32_t height);
     // The reason is kept only while the item is offline. False when nothing changes or no item has
     // the id.
     bool SetMediaOffline(std::uint64_t id, bool offline, MediaOfflineReason reason);
+    // Brings the item online; a sample rate or channel count below 1 is not stored.
+    bool SetMediaIdentity(std::uint64_t id, std::uint64_t identityHigh, std::uint64_t identityLow,
+                          std::uint64_t fileSize, std::int64_t sourceWriteStamp,
+                          std::int64_t sourceChangeStamp, std::int64_t duration, std::int32_t sampleRate,
+                          std::int32_t channelCount);
+    // The minimum tick value clears; other values are clamped into the item's duration.
+    bool SetMediaPosterFrame(std::uint64_t id, std::int64_t ticks);
+    // All ids are checked before any item changes.
+    bool SetMediaLabelColor(const std::vector<std::uint64_t>& ids, std::int32_t color);
+    // Points the item at another file, keeping its id and the user's naming, label, poster frame,
+    // interpretation and colour override.
+    bool RelinkMedia(std::uint64_t id, MediaItem replacement);
 
     // The sequences in the order they were added.
     const std::vector<Sequence>& Sequences() const { return *data_->sequences; }
@@ -127,6 +171,47 @@ public:
     Sequence* AddSequence(Sequence sequence, std::uint64_t binId);
     // The last sequence cannot be removed; removing the active one activates the first remaining.
     bool RemoveSequence(std::uint64_t id);
+
+    // One sequence that nests another, with how many of its clips reference it.
+    struct NestingHost {
+        std::uint64_t sequenceId = 0;
+        std::wstring name;
+        std::int32_t clipCount = 0;
+
+        bool operator==(const NestingHost&) const = default;
+    };
+
+    // A new sequence with tracks "V1" and "A1", both targeted and active; out-of-range rates and sizes
+    // are corrected. Filed as AddSequence files it.
+    Sequence& CreateSequence(std::wstring name, vy::Rational frameRate, std::int32_t width,
+                             std::int32_t height, std::int32_t sampleRate, SequenceKind kind,
+                             std::uint64_t binId);
+    SequenceSettings SequenceSettingsFromMedia(const MediaItem& media) const;
+    Sequence& CreateSequenceFrom(const MediaItem& media, std::wstring name);
+    // Whether the nesting graph is acyclic and at most kMaxNestingDepth deep, with host holding one
+    // more clip of nested when both are given; both 0 checks the graph as it is.
+    bool CheckNestingGraph(std::uint64_t hostId, std::uint64_t nestedId) const;
+    bool CanNestSequence(std::uint64_t hostId, std::uint64_t nestedId) const;
+    std::vector<NestingHost> NestingHosts(std::uint64_t sequenceId) const;
+    NestSyncState NestSyncStateOf(const Sequence& holder, const Clip& clip) const;
+    // Looks into nested sequences, at most 8 levels deep.
+    bool SequenceHasAudioContent(std::uint64_t sequenceId, int depth) const;
+    // Does not look into nested sequences.
+    bool SequenceHasVideoContent(std::uint64_t sequenceId) const;
+    // The length of what the clip plays; 0 when not known.
+    std::int64_t KnownSourceDurationFor(const Clip& clip) const;
+
+    // What removing the items would take with it, and whether it must be refused; changes nothing.
+    ProjectItemRemovalImpact PreviewProjectItemRemoval(const std::vector<std::uint64_t>& mediaIds,
+                                                       const std::vector<std::uint64_t>& sequenceIds,
+                                                       const std::vector<std::uint64_t>& binIds) const;
+    // Removes the items with the clips and transition sounds that use them; false (nothing changed)
+    // when refused or when nothing names an item.
+    bool RemoveProjectItems(std::vector<std::uint64_t> mediaIds, std::vector<std::uint64_t> sequenceIds,
+                            std::vector<std::uint64_t> binIds);
+
+    // Every rule a whole document must keep; false at the first violation.
+    bool CheckInvariants() const;
 
     const std::vector<GraphicDefinition>& GraphicDefinitions() const { return *data_->graphicDefinitions; }
     // An existing definition of the same preset, version and source is returned instead of a new one.

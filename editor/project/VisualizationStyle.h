@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "editor/project/Effect.h"
+
+namespace kvr::project {
+
+// The looks of a music visualization; the value is what the effect's "Style" parameter holds.
+enum class VisualizationStyle : std::int32_t {};
+
+// Sets a music visualization's parameters to the style's tuned values; false, with the effect
+// unchanged, when the effect is no music visualization or the style has no tuning.
+bool ApplyVisualizationStyleTuning(Effect& effect, VisualizationStyle style);
+
+}  // namespace kvr::project
