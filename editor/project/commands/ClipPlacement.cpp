@@ -132,6 +132,12 @@ void InsertGapOnRippleTracks(Project& project, Sequence& sequence,
     }
 }
 
+void GiveSplitPieceFreshEffectIds(Project& project, Track& track, std::uint64_t pieceId) {
+    Clip* piece = track.FindClip(pieceId);
+    if (!piece) return;
+    for (Effect& effect : piece->effects) effect.id = project.TakeId();
+}
+
 }  // namespace command_detail
 
 namespace commands {
@@ -268,7 +274,9 @@ bool ApplyPlacements(Project& project, Sequence& sequence, std::vector<ClipPlace
         if (mode == EditMode::Insert) {
             if (!track->Insert(clip)) return false;
         } else {
-            track->Overwrite(clip, project.TakeId(), rate);
+            const std::uint64_t pieceId = project.TakeId();
+            track->Overwrite(clip, pieceId, rate);
+            command_detail::GiveSplitPieceFreshEffectIds(project, *track, pieceId);
         }
     }
     return true;

@@ -70,6 +70,9 @@ Track* InsertTrack(Project& project, Sequence& sequence, TrackKind kind, std::in
 void InsertGapOnRippleTracks(Project& project, Sequence& sequence,
                              const std::unordered_set<std::uint64_t>& targets, std::int64_t start,
                              std::int64_t length);
+// A cut leaves both pieces of a clip with the same effect ids, which the sequence check refuses:
+// the new piece takes fresh ones. Nothing happens when no clip has that id.
+void GiveSplitPieceFreshEffectIds(Project& project, Track& track, std::uint64_t pieceId);
 
 }  // namespace command_detail
 

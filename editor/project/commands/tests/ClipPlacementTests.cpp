@@ -61,6 +61,21 @@ TEST(ClipPlacementTest, OverwriteCutsExistingClipsAndInsertRipplesSyncLockedTrac
     EXPECT_EQ(f.TrackOf(f.a1).Clips().back()->timelineStart, 2 * kSecond);
 }
 
+TEST(ClipPlacementTest, OverwritingInsideAClipWithEffectsGivesTheCutOffPieceItsOwnEffectIds) {
+    Fixture f;
+    std::vector<ClipPlacement> movie = f.Movie(0, 4);
+    movie[0].clip.effects.push_back(Effect{});
+    ASSERT_EQ(f.Push(AddClips(f.sequence, movie, EditMode::Overwrite, true, std::nullopt, {}, false)), 0);
+    ASSERT_EQ(f.Push(AddClip(f.sequence, f.v1, f.Movie(kSecond, 1)[0].clip, EditMode::Overwrite)), 0);
+    const auto& clips = f.TrackOf(f.v1).Clips();
+    ASSERT_EQ(clips.size(), 3u);
+    ASSERT_EQ(clips[0]->effects.size(), 1u);
+    ASSERT_EQ(clips[2]->effects.size(), 1u);
+    EXPECT_NE(clips[0]->effects[0].id, clips[2]->effects[0].id);
+    EXPECT_NE(clips[2]->effects[0].id, 0u);
+    EXPECT_TRUE(f.project.CheckInvariants());
+}
+
 TEST(ClipPlacementTest, RefusesInvalidPlacementsWholeAndTheFactoryRefusesImpossibleOnes) {
     Fixture f;
     const Clip picture = f.Movie(0)[0].clip;
