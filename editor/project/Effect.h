@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/project/EffectType.h"
@@ -83,6 +84,29 @@ struct Effect {
     std::shared_ptr<const DenoiseProfile> denoiseProfile;
     std::uint64_t maskId = 0;  // mask of the same clip that limits the effect; 0 = whole picture
     bool maskInverted = false;
+
+    // The first parameter named so, or under the current name of a former one; nothing when none matches.
+    EffectParam* Find(std::wstring_view name);
+    const EffectParam* Find(std::wstring_view name) const;
+    // The found parameter's value at the time; 0 when it is missing.
+    double Evaluate(std::wstring_view name, std::int64_t time) const;
 };
+
+// The current name of a parameter stored under a former one ("Blurriness" reads as "Radius"), else the name.
+std::wstring_view CanonicalEffectParamName(std::wstring_view name);
+
+// A parameter name addresses a number or choice curve; "<gradient parameter>/<sub-path>" a curve inside that
+// parameter's gradient. Nothing for anything else.
+vy::Curve* ResolveEffectCurve(Effect& effect, std::wstring_view path);
+const vy::Curve* ResolveEffectCurve(const Effect& effect, std::wstring_view path);
+// 0 when the path addresses nothing.
+double EvaluateEffectPath(const Effect& effect, std::wstring_view path, std::int64_t time);
+
+// Inserts after the last effect of the same or an earlier program unit and returns the new effect's position,
+// so a stack always reads frame selection, temporal blend, pixels, placement, audio.
+std::size_t InsertEffectAtProgramUnitEnd(std::vector<Effect>& effects, Effect effect);
+
+// The "Source Track" transcript track of a Captions effect; 0 for any other effect or when none is chosen.
+std::uint64_t CaptionEffectSourceTrack(const Effect& effect);
 
 }  // namespace kvr::project
