@@ -35,7 +35,8 @@ auto ResolveIn(E& effect, std::wstring_view path) -> decltype(&effect.params.dat
         if (exact != effect.params.end()) named = &*exact;
     }
     if (named || slash == std::wstring_view::npos) {
-        const bool curve = named && (named->kind == EffectParamKind::Number || named->kind == EffectParamKind::Choice);
+        const bool curve =
+            named && (named->kind == EffectParamKind::Number || named->kind == EffectParamKind::Choice);
         return curve ? &named->value : nullptr;
     }
     auto* head = FindIn(effect, path.substr(0, slash));
@@ -51,9 +52,13 @@ bool EffectAnimationValue::operator==(const EffectAnimationValue& other) const {
     return *animation_ == *other.animation_;
 }
 
-EffectParam* Effect::Find(std::wstring_view name) { return FindIn(*this, name); }
+EffectParam* Effect::Find(std::wstring_view name) {
+    return FindIn(*this, name);
+}
 
-const EffectParam* Effect::Find(std::wstring_view name) const { return FindIn(*this, name); }
+const EffectParam* Effect::Find(std::wstring_view name) const {
+    return FindIn(*this, name);
+}
 
 double Effect::Evaluate(std::wstring_view name, std::int64_t time) const {
     const EffectParam* param = Find(name);
@@ -67,9 +72,13 @@ std::wstring_view CanonicalEffectParamName(std::wstring_view name) {
     return name;
 }
 
-vy::Curve* ResolveEffectCurve(Effect& effect, std::wstring_view path) { return ResolveIn(effect, path); }
+vy::Curve* ResolveEffectCurve(Effect& effect, std::wstring_view path) {
+    return ResolveIn(effect, path);
+}
 
-const vy::Curve* ResolveEffectCurve(const Effect& effect, std::wstring_view path) { return ResolveIn(effect, path); }
+const vy::Curve* ResolveEffectCurve(const Effect& effect, std::wstring_view path) {
+    return ResolveIn(effect, path);
+}
 
 double EvaluateEffectPath(const Effect& effect, std::wstring_view path, std::int64_t time) {
     const vy::Curve* curve = ResolveEffectCurve(effect, path);

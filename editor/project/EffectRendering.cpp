@@ -16,7 +16,9 @@ constexpr double kNearZero = 1e-9;
 constexpr double kAtRest = 0.001;
 
 // Not a number is neither near zero nor at rest.
-bool Within(double value, double target, double tolerance) { return std::abs(value - target) <= tolerance; }
+bool Within(double value, double target, double tolerance) {
+    return std::abs(value - target) <= tolerance;
+}
 
 class Reader {
 public:
@@ -41,14 +43,16 @@ public:
     }
     // Missing parameters read as 0 and so rest.
     bool AnyMoved(std::initializer_list<std::wstring_view> names) const {
-        return std::any_of(names.begin(), names.end(), [this](auto n) { return !Within((*this)(n), 0, kAtRest); });
+        return std::any_of(names.begin(), names.end(),
+                           [this](auto n) { return !Within((*this)(n), 0, kAtRest); });
     }
 
     // A stored effect with another parameter count is never at its defaults; gradients never are.
     bool AllAtDefault(std::size_t count) const {
         if (effect_.params.size() != count) return false;
         return std::all_of(effect_.params.begin(), effect_.params.end(), [this](const EffectParam& p) {
-            return p.kind != EffectParamKind::Gradient && Within(p.value.Evaluate(time_), p.defaultValue, kNearZero);
+            return p.kind != EffectParamKind::Gradient &&
+                   Within(p.value.Evaluate(time_), p.defaultValue, kNearZero);
         });
     }
 
@@ -65,35 +69,46 @@ bool IdentityByType(const Effect& effect, const Reader& r) {
     if (IsPostFxEffect(type)) return (r.Value(L"Amount") && r.NearZero(L"Amount")) || mixOff;
     if (IsTapeEffect(type) || IsCreativeEffect(type)) return mixOff;
     switch (type) {
-        case EffectType::Transform: return r.AllAtDefault(5);
+        case EffectType::Transform:
+            return r.AllAtDefault(5);
         case EffectType::GaussianBlur:
-        case EffectType::BrightnessContrast: return mixOff || r.AllAtDefault(3);
-        case EffectType::ColorBalance: return mixOff || r.AllAtDefault(6);
-        case EffectType::Sharpen: return mixOff || r.AllAtDefault(2);
-        case EffectType::Look: return r.AllAtDefault(121);
+        case EffectType::BrightnessContrast:
+            return mixOff || r.AllAtDefault(3);
+        case EffectType::ColorBalance:
+            return mixOff || r.AllAtDefault(6);
+        case EffectType::Sharpen:
+            return mixOff || r.AllAtDefault(2);
+        case EffectType::Look:
+            return r.AllAtDefault(121);
         case EffectType::LumaKey:
         case EffectType::ChromaKey:
         case EffectType::SlowShutter:
         case EffectType::Cutout:
-        case EffectType::AnalogFinish: return mixOff;
-        case EffectType::Stabilize: return r.NearZero(L"Strength");
-        case EffectType::Timecode: return r.NearZero(L"Opacity");
+        case EffectType::AnalogFinish:
+            return mixOff;
+        case EffectType::Stabilize:
+            return r.NearZero(L"Strength");
+        case EffectType::Timecode:
+            return r.NearZero(L"Opacity");
         case EffectType::Border:
             return r.NearZero(L"Thickness") && (r.NearZero(L"Shadow") || r.NearZero(L"Shadow Opacity"));
-        case EffectType::Captions: return CaptionEffectSourceTrack(effect) == 0 || r.NearZero(L"Opacity");
+        case EffectType::Captions:
+            return CaptionEffectSourceTrack(effect) == 0 || r.NearZero(L"Opacity");
         case EffectType::Receiver:
             return mixOff || (r.Near(L"Signal", 100, kAtRest) &&
-                              r.AllAtRest({L"Vertical Hold", L"Horizontal Hold", L"Black Level", L"Ghost", L"Hum",
-                                           L"Head Switch", L"Jitter", L"Crinkle", L"Head Clog", L"Tracking",
-                                           L"Dropouts"}) &&
+                              r.AllAtRest({L"Vertical Hold", L"Horizontal Hold", L"Black Level", L"Ghost",
+                                           L"Hum", L"Head Switch", L"Jitter", L"Crinkle", L"Head Clog",
+                                           L"Tracking", L"Dropouts"}) &&
                               r.Near(L"Search", 1, 0.5));
         case EffectType::ChromaticZoom:
             return mixOff || r.AllAtRest({L"Amount", L"Fringe", L"Softness", L"Grain", L"Vibrance"});
         case EffectType::PictureTube:
-            return mixOff || r.AllAtRest({L"Curve", L"Scanlines", L"Glow", L"Mask", L"Flicker", L"Fringe", L"Tint",
-                                          L"Vignette"});
-        case EffectType::SwirlBokeh: return mixOff || r.AllAtRest({L"Size"});
-        default: return false;
+            return mixOff || r.AllAtRest({L"Curve", L"Scanlines", L"Glow", L"Mask", L"Flicker", L"Fringe",
+                                          L"Tint", L"Vignette"});
+        case EffectType::SwirlBokeh:
+            return mixOff || r.AllAtRest({L"Size"});
+        default:
+            return false;
     }
 }
 
@@ -109,36 +124,56 @@ double SlowShutterCost(const Reader& r) {
 
 double BackdropCost(EffectType type) {
     switch (type) {
-        case EffectType::BackdropDrift: return 0.037;
-        case EffectType::BackdropNebula: return 0.033;
-        case EffectType::BackdropNeonCircuit: return 0.042;
-        case EffectType::BackdropGildedGarden: return 0.06;
-        default: return 0.025;
+        case EffectType::BackdropDrift:
+            return 0.037;
+        case EffectType::BackdropNebula:
+            return 0.033;
+        case EffectType::BackdropNeonCircuit:
+            return 0.042;
+        case EffectType::BackdropGildedGarden:
+            return 0.06;
+        default:
+            return 0.025;
     }
 }
 
 double PostFxCost(EffectType type) {
     switch (type) {
-        case EffectType::Bloom: return 0.111;
-        case EffectType::DirectionalBlur: return 0.035;
-        case EffectType::RadialBlur: return 0.053;
-        case EffectType::ZoomBlur: return 0.051;
-        case EffectType::EdgeDetect: return 0.021;
-        case EffectType::LensFlare: return 0.022;
-        case EffectType::LightShafts: return 0.069;
-        case EffectType::LensDirt: return 0.024;
-        case EffectType::EdgeSmoothing: return 0.018;
-        case EffectType::Deband: return 0.031;
-        default: return 0.008;
+        case EffectType::Bloom:
+            return 0.111;
+        case EffectType::DirectionalBlur:
+            return 0.035;
+        case EffectType::RadialBlur:
+            return 0.053;
+        case EffectType::ZoomBlur:
+            return 0.051;
+        case EffectType::EdgeDetect:
+            return 0.021;
+        case EffectType::LensFlare:
+            return 0.022;
+        case EffectType::LightShafts:
+            return 0.069;
+        case EffectType::LensDirt:
+            return 0.024;
+        case EffectType::EdgeSmoothing:
+            return 0.018;
+        case EffectType::Deband:
+            return 0.031;
+        default:
+            return 0.008;
     }
 }
 
 double OverlayCost(EffectType type) {
     switch (type) {
-        case EffectType::Bokeh: return 0.045;
-        case EffectType::DustAndScratches: return 0.07;
-        case EffectType::PaperTexture: return 0.032;
-        default: return 0.018;
+        case EffectType::Bokeh:
+            return 0.045;
+        case EffectType::DustAndScratches:
+            return 0.07;
+        case EffectType::PaperTexture:
+            return 0.032;
+        default:
+            return 0.018;
     }
 }
 
@@ -153,19 +188,26 @@ double CostByType(EffectType type, const Reader& r) {
         return kLens[LensEffectIndex(type)];
     }
     switch (type) {
-        case EffectType::Transform: return 0.014;
-        case EffectType::GaussianBlur: return 0.018;
+        case EffectType::Transform:
+            return 0.014;
+        case EffectType::GaussianBlur:
+            return 0.018;
         case EffectType::LumaKey:
-        case EffectType::ChromaKey: return Within(r(L"Choke"), 0, kNearZero) ? 0.008 : 0.024;
-        case EffectType::Sharpen: return 0.019;
-        case EffectType::SlowShutter: return SlowShutterCost(r);
+        case EffectType::ChromaKey:
+            return Within(r(L"Choke"), 0, kNearZero) ? 0.008 : 0.024;
+        case EffectType::Sharpen:
+            return 0.019;
+        case EffectType::SlowShutter:
+            return SlowShutterCost(r);
         case EffectType::StepRate:
         case EffectType::FrameHold:
         case EffectType::Border:
         case EffectType::Cutout:
-        case EffectType::Follow: return 0;
+        case EffectType::Follow:
+            return 0;
         case EffectType::Timecode:
-        case EffectType::MusicVisualization: return 0.2;
+        case EffectType::MusicVisualization:
+            return 0.2;
         case EffectType::Look:
             return vy::look::LookNeedsPyramid(
                        static_cast<float>(r(L"Lens")), static_cast<float>(r(L"Diffusion")),
@@ -180,21 +222,28 @@ double CostByType(EffectType type, const Reader& r) {
             const double particles = r(L"Particles");
             return particles > 0 ? particles * 0.02 / 220 : 0.02;
         }
-        case EffectType::Aperture: return 0.242;
+        case EffectType::Aperture:
+            return 0.242;
         case EffectType::AnalogTv:
-            return (r(L"Chroma Bleed") > 0 || r(L"Signal") < 100 ? 0.038 : 0.008) + (r(L"Ghosting") > 0 ? 0.008 : 0) +
-                   (r(L"Bloom") > 0 ? 0.02 : 0);
+            return (r(L"Chroma Bleed") > 0 || r(L"Signal") < 100 ? 0.038 : 0.008) +
+                   (r(L"Ghosting") > 0 ? 0.008 : 0) + (r(L"Bloom") > 0 ? 0.02 : 0);
         case EffectType::Receiver:
             return (r.AnyMoved({L"Ghost"}) ? 0.024 : 0.016) +
                    (r(L"Dropouts") > 0.001 && r(L"Dropout Fix") > 0.5 ? 0.008 : 0);
-        case EffectType::ChromaticZoom: return r.AnyMoved({L"Amount", L"Fringe", L"Softness"}) ? 0.064 : 0.008;
-        case EffectType::PictureTube: return r.AnyMoved({L"Curve", L"Glow", L"Fringe"}) ? 0.056 : 0.008;
-        case EffectType::SwirlBokeh: return r.AnyMoved({L"Fringe"}) ? 0.12 : 0.072;
-        default: return 0.008;
+        case EffectType::ChromaticZoom:
+            return r.AnyMoved({L"Amount", L"Fringe", L"Softness"}) ? 0.064 : 0.008;
+        case EffectType::PictureTube:
+            return r.AnyMoved({L"Curve", L"Glow", L"Fringe"}) ? 0.056 : 0.008;
+        case EffectType::SwirlBokeh:
+            return r.AnyMoved({L"Fringe"}) ? 0.12 : 0.072;
+        default:
+            return 0.008;
     }
 }
 
-bool Moves(const Reader& r, std::wstring_view name) { return !Within(r(name), 0, kNearZero); }
+bool Moves(const Reader& r, std::wstring_view name) {
+    return !Within(r(name), 0, kNearZero);
+}
 
 }  // namespace
 
@@ -213,7 +262,8 @@ bool VideoEffectRendersFromTimelineTime(const Effect& effect, std::int64_t time)
     if (!effect.enabled || DomainOf(type) == EffectDomain::Audio) return false;
     const Reader r(effect, time);
     if (IsPostFxEffect(type)) {
-        return kPostFxDescriptions[PostFxEffectIndex(type)].animated && Moves(r, L"Speed") && r(L"Amount") > kNearZero;
+        return kPostFxDescriptions[PostFxEffectIndex(type)].animated && Moves(r, L"Speed") &&
+               r(L"Amount") > kNearZero;
     }
     if (IsOverlayEffect(type) || type == EffectType::Captions) return true;
     if (IsTapeEffect(type) || IsCreativeEffect(type)) return Moves(r, L"Speed");
@@ -224,10 +274,14 @@ bool VideoEffectRendersFromTimelineTime(const Effect& effect, std::int64_t time)
         case EffectType::AnalogFinish:
             return r(L"Mix") > 0 && r(L"Texture") >= 0.5 &&
                    (r(L"Grain") > 0 || r(L"Flicker") > 0 || r(L"Dust") > 0 || r(L"Gate Weave") > 0);
-        case EffectType::Receiver: return !IsVideoEffectIdentityAt(effect, time);
-        case EffectType::ChromaticZoom: return !IsVideoEffectIdentityAt(effect, time) && r.AnyMoved({L"Grain"});
-        case EffectType::PictureTube: return !IsVideoEffectIdentityAt(effect, time) && r.AnyMoved({L"Flicker"});
-        default: return false;
+        case EffectType::Receiver:
+            return !IsVideoEffectIdentityAt(effect, time);
+        case EffectType::ChromaticZoom:
+            return !IsVideoEffectIdentityAt(effect, time) && r.AnyMoved({L"Grain"});
+        case EffectType::PictureTube:
+            return !IsVideoEffectIdentityAt(effect, time) && r.AnyMoved({L"Flicker"});
+        default:
+            return false;
     }
 }
 

@@ -20,6 +20,7 @@ struct TypeRow {
     int familyIndex;  // -1 outside a family
 };
 
+// clang-format off
 constexpr std::array<TypeRow, kEffectTypeCount> kTypes{{
     {"transform", L"Transform", L"Geometry", Unit::VideoPixels, Family::None, -1},  // 0
     {"gaussianBlur", L"Gaussian Blur", L"Detail", Unit::VideoPixels, Family::None, -1},  // 1
@@ -199,20 +200,25 @@ constexpr std::array<TypeRow, kEffectTypeCount> kTypes{{
     {"pictureTube", L"Picture Tube", L"Analog", Unit::VideoPixels, Family::None, -1},  // 175
     {"swirlBokeh", L"Swirl Bokeh", L"Lens", Unit::VideoPixels, Family::None, -1},  // 176
 }};
+// clang-format on
 
 // Keys of creative effects that were folded into the twelve current ones; the i-th reads as
 // 19 + 3 * (i / 10) + (i % 10) % 3.
 constexpr std::array<const char*, 40> kRetiredCreativeKeys{
-    "toonImpact",        "inkPanic",           "rubberReality",          "boilingOutline",
-    "comicDetonation",   "meltedCrayon",       "fireTrail",              "emberSwarm",
-    "infernoPortal",     "pixelCombustion",    "arcadeDamage",           "comboFrenzy",
-    "bossWarning",       "powerUpAura",        "lowHealthVision",        "pixelMagnet",
-    "voxelExplosion",    "crtPossession",      "dataCorruptionBloom",    "glitchTentacles",
-    "infiniteFeedbackTunnel", "plasmaStorm",   "copperBarCrusher",       "rasterWarp",
-    "tunnelFlight",      "metaballMutation",   "fractalInfection",       "kaleidoscopeReactor",
-    "impossibleMosaic",  "gravityFailure",     "paperMonster",           "stickerStampede",
-    "googlyEverything",  "slimeLens",          "bubbleTrouble",          "xRayFreakout",
-    "dreamEater",        "timeSmear",          "reverseDebris",          "beatBeast",
+    "toonImpact",          "inkPanic",         "rubberReality",
+    "boilingOutline",      "comicDetonation",  "meltedCrayon",
+    "fireTrail",           "emberSwarm",       "infernoPortal",
+    "pixelCombustion",     "arcadeDamage",     "comboFrenzy",
+    "bossWarning",         "powerUpAura",      "lowHealthVision",
+    "pixelMagnet",         "voxelExplosion",   "crtPossession",
+    "dataCorruptionBloom", "glitchTentacles",  "infiniteFeedbackTunnel",
+    "plasmaStorm",         "copperBarCrusher", "rasterWarp",
+    "tunnelFlight",        "metaballMutation", "fractalInfection",
+    "kaleidoscopeReactor", "impossibleMosaic", "gravityFailure",
+    "paperMonster",        "stickerStampede",  "googlyEverything",
+    "slimeLens",           "bubbleTrouble",    "xRayFreakout",
+    "dreamEater",          "timeSmear",        "reverseDebris",
+    "beatBeast",
 };
 
 const TypeRow* RowOf(EffectType type) {
@@ -225,7 +231,9 @@ int IndexIn(EffectType type, Family family) {
     return row && row->family == family ? row->familyIndex : -1;
 }
 
-bool IsIn(EffectType type, Family family) { return IndexIn(type, family) >= 0; }
+bool IsIn(EffectType type, Family family) {
+    return IndexIn(type, family) >= 0;
+}
 
 bool InRange(EffectType type, std::uint32_t first, std::uint32_t last) {
     const auto n = static_cast<std::uint32_t>(type);
@@ -236,11 +244,16 @@ bool InRange(EffectType type, std::uint32_t first, std::uint32_t last) {
 
 std::string_view EffectProgramUnitKey(EffectProgramUnit unit) {
     switch (unit) {
-        case Unit::FrameSelection: return "frame_selection";
-        case Unit::TemporalBlend: return "temporal_blend";
-        case Unit::VideoPixels: return "video_pixels";
-        case Unit::Placement: return "placement";
-        case Unit::Audio: return "audio";
+        case Unit::FrameSelection:
+            return "frame_selection";
+        case Unit::TemporalBlend:
+            return "temporal_blend";
+        case Unit::VideoPixels:
+            return "video_pixels";
+        case Unit::Placement:
+            return "placement";
+        case Unit::Audio:
+            return "audio";
     }
     return "video_pixels";
 }
@@ -279,35 +292,48 @@ std::wstring_view EffectUsageHint(EffectType type) {
     if (IsPostFxEffect(type)) return kPostFxDescriptions[PostFxEffectIndex(type)].usageHint;
     switch (type) {
         case EffectType::DropShadow:
-            return L"Shadows transparent edges on titles, graphics, and keyed footage. It has no visible result on "
+            return L"Shadows transparent edges on titles, graphics, and keyed footage. It has no visible "
+                   L"result on "
                    L"an opaque picture; use Border for that.";
         case EffectType::Border:
-            return L"Frames an opaque placed picture and can cast a rectangular shadow. For a shadow that follows "
+            return L"Frames an opaque placed picture and can cast a rectangular shadow. For a shadow that "
+                   L"follows "
                    L"transparent edges, use Drop Shadow.";
         case EffectType::Follow:
-            return L"Pans and zooms so a marked target stays framed. Mark the target in the Output Viewer, then "
-                   L"analyze the source once; the framing knobs are instant after that. Zoom must be above 100 "
+            return L"Pans and zooms so a marked target stays framed. Mark the target in the Output Viewer, "
+                   L"then "
+                   L"analyze the source once; the framing knobs are instant after that. Zoom must be above "
+                   L"100 "
                    L"percent for there to be any room to pan.";
         case EffectType::Captions:
-            return L"Draws a Transcript track on this clip. Use a transparent Blank clip for captions on their own "
+            return L"Draws a Transcript track on this clip. Use a transparent Blank clip for captions on "
+                   L"their own "
                    L"video layer.";
         case EffectType::AnalogFinish:
-            return L"Apply film color, grain, and halation. Keep Input Encoding at Project Managed for converted "
+            return L"Apply film color, grain, and halation. Keep Input Encoding at Project Managed for "
+                   L"converted "
                    L"footage; select a camera profile for unconverted camera footage.";
         case EffectType::Receiver:
-            return L"A television tuner and a tape deck failing together. Snow, roll, tear, hum, tracking, and "
-                   L"dropouts come out of how those circuits respond. Every control starts healthy, so the picture "
+            return L"A television tuner and a tape deck failing together. Snow, roll, tear, hum, tracking, "
+                   L"and "
+                   L"dropouts come out of how those circuits respond. Every control starts healthy, so the "
+                   L"picture "
                    L"does not change until one is turned.";
         case EffectType::ChromaticZoom:
-            return L"A zoom streak whose color channels travel different distances, with grain and vibrance on the "
-                   L"same pass. Every control starts at rest, so the picture does not change until one is turned.";
+            return L"A zoom streak whose color channels travel different distances, with grain and vibrance "
+                   L"on the "
+                   L"same pass. Every control starts at rest, so the picture does not change until one is "
+                   L"turned.";
         case EffectType::PictureTube:
-            return L"Draws the picture on curved glass, with scanlines, a shadow mask, and phosphor glow. Every "
+            return L"Draws the picture on curved glass, with scanlines, a shadow mask, and phosphor glow. "
+                   L"Every "
                    L"control starts at rest, so the picture does not change until one is turned.";
         case EffectType::SwirlBokeh:
-            return L"Spreads highlights into aperture-shaped discs that curl into arcs toward the corners. Size "
+            return L"Spreads highlights into aperture-shaped discs that curl into arcs toward the corners. "
+                   L"Size "
                    L"starts at rest, so the picture does not change until it is turned up.";
-        default: return L"";
+        default:
+            return L"";
     }
 }
 
@@ -320,20 +346,46 @@ EffectProgramUnit ProgramUnitOf(EffectType type) {
     return row ? row->unit : Unit::VideoPixels;
 }
 
-bool IsTapeEffect(EffectType type) { return IsIn(type, Family::Tape); }
-int TapeEffectIndex(EffectType type) { return IndexIn(type, Family::Tape); }
-bool IsCreativeEffect(EffectType type) { return IsIn(type, Family::Creative); }
-int CreativeEffectIndex(EffectType type) { return IndexIn(type, Family::Creative); }
-bool IsOverlayEffect(EffectType type) { return IsIn(type, Family::Overlay); }
-int OverlayEffectIndex(EffectType type) { return IndexIn(type, Family::Overlay); }
-bool IsLensEffect(EffectType type) { return IsIn(type, Family::Lens); }
-int LensEffectIndex(EffectType type) { return IndexIn(type, Family::Lens); }
-bool IsBackdropEffect(EffectType type) { return IsIn(type, Family::Backdrop); }
-int BackdropEffectIndex(EffectType type) { return IndexIn(type, Family::Backdrop); }
-bool IsPostFxEffect(EffectType type) { return IsIn(type, Family::PostFx); }
-int PostFxEffectIndex(EffectType type) { return IndexIn(type, Family::PostFx); }
+bool IsTapeEffect(EffectType type) {
+    return IsIn(type, Family::Tape);
+}
+int TapeEffectIndex(EffectType type) {
+    return IndexIn(type, Family::Tape);
+}
+bool IsCreativeEffect(EffectType type) {
+    return IsIn(type, Family::Creative);
+}
+int CreativeEffectIndex(EffectType type) {
+    return IndexIn(type, Family::Creative);
+}
+bool IsOverlayEffect(EffectType type) {
+    return IsIn(type, Family::Overlay);
+}
+int OverlayEffectIndex(EffectType type) {
+    return IndexIn(type, Family::Overlay);
+}
+bool IsLensEffect(EffectType type) {
+    return IsIn(type, Family::Lens);
+}
+int LensEffectIndex(EffectType type) {
+    return IndexIn(type, Family::Lens);
+}
+bool IsBackdropEffect(EffectType type) {
+    return IsIn(type, Family::Backdrop);
+}
+int BackdropEffectIndex(EffectType type) {
+    return IndexIn(type, Family::Backdrop);
+}
+bool IsPostFxEffect(EffectType type) {
+    return IsIn(type, Family::PostFx);
+}
+int PostFxEffectIndex(EffectType type) {
+    return IndexIn(type, Family::PostFx);
+}
 
-bool IsBackdropOverlay(EffectType type) { return InRange(type, 72, 77); }
+bool IsBackdropOverlay(EffectType type) {
+    return InRange(type, 72, 77);
+}
 
 bool EffectHasMix(EffectType type) {
     return InRange(type, 1, 5) || type == EffectType::Sharpen || type == EffectType::SlowShutter ||

@@ -10,7 +10,9 @@ namespace {
 constexpr std::wstring_view kColorStopPrefix = L"Color Stop ";
 constexpr std::wstring_view kOpacityStopPrefix = L"Opacity Stop ";
 
-vy::Curve Constant(double value) { return vy::Curve{value, {}}; }
+vy::Curve Constant(double value) {
+    return vy::Curve{value, {}};
+}
 
 // Decimal digits only, no overflow, never 0.
 std::optional<std::uint64_t> ParseStopId(std::wstring_view digits) {
@@ -103,7 +105,9 @@ Gradient MakeFlatGradient(double red, double green, double blue) {
     return g;
 }
 
-vy::Curve* ResolveGradientCurve(Gradient& gradient, std::wstring_view path) { return Resolve(gradient, path); }
+vy::Curve* ResolveGradientCurve(Gradient& gradient, std::wstring_view path) {
+    return Resolve(gradient, path);
+}
 
 const vy::Curve* ResolveGradientCurve(const Gradient& gradient, std::wstring_view path) {
     return Resolve(gradient, path);

@@ -57,8 +57,8 @@ struct Gradient {
 Gradient MakeFlatGradient(double red, double green, double blue);
 
 // The curve a sub-path addresses: "Angle", "Center X", "Center Y", "Scale", "Aspect" (a single trailing "/"
-// is ignored), "Color Stop <id>/Offset|Red|Green|Blue|Midpoint" or "Opacity Stop <id>/Offset|Opacity|Midpoint";
-// nothing for anything else.
+// is ignored), "Color Stop <id>/Offset|Red|Green|Blue|Midpoint" or "Opacity Stop
+// <id>/Offset|Opacity|Midpoint"; nothing for anything else.
 vy::Curve* ResolveGradientCurve(Gradient& gradient, std::wstring_view path);
 const vy::Curve* ResolveGradientCurve(const Gradient& gradient, std::wstring_view path);
 

@@ -10,7 +10,15 @@ namespace kvr::project {
 
 // Where a type's parameter list comes from, in the order MakeEffect tries them: Captions, then Post FX,
 // Analog Finish, the overlays, the backdrops, each remaining type's own list, and nothing past the table.
-enum class EffectParamSource : std::uint32_t { Captions, PostFx, AnalogFinish, Overlay, Backdrop, OwnList, None };
+enum class EffectParamSource : std::uint32_t {
+    Captions,
+    PostFx,
+    AnalogFinish,
+    Overlay,
+    Backdrop,
+    OwnList,
+    None
+};
 
 EffectParamSource EffectParamSourceOf(EffectType type);
 

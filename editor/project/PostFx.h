@@ -12,6 +12,7 @@ struct PostFxDescription {
     bool animated;
 };
 
+// clang-format off
 inline constexpr std::array<PostFxDescription, 30> kPostFxDescriptions{
     PostFxDescription{L"Bloom", L"Highlights spread light into a soft halo.", false},  // 93
     PostFxDescription{L"Posterize", L"Reduces the picture to a chosen number of color levels.", false},  // 94
@@ -44,5 +45,6 @@ inline constexpr std::array<PostFxDescription, 30> kPostFxDescriptions{
     PostFxDescription{L"Cross Process", L"Applies opposing channel curves for a cross-processed color treatment.", false},  // 121
     PostFxDescription{L"Color Isolation", L"Keeps a chosen hue while reducing saturation in other colors.", false},  // 122
 };
+// clang-format on
 
 }  // namespace kvr::project

@@ -15,7 +15,9 @@ namespace {
 
 using kvr::project::EffectType;
 
-EffectType Type(std::uint32_t n) { return static_cast<EffectType>(n); }
+EffectType Type(std::uint32_t n) {
+    return static_cast<EffectType>(n);
+}
 
 std::vector<std::uint32_t> AllTypes() {
     std::vector<std::uint32_t> all;
@@ -67,12 +69,12 @@ TEST(EffectTypeKeys, RetiredAndFormerKeysReadAsTheirSuccessors) {
         std::optional<EffectType> expected;
     };
     const Case cases[] = {
-        {"toonImpact", Type(19)},        // retired 0
-        {"pixelCombustion", Type(19)},   // retired 9
-        {"arcadeDamage", Type(22)},      // retired 10
-        {"comboFrenzy", Type(23)},       // retired 11
-        {"bossWarning", Type(24)},       // retired 12
-        {"beatBeast", Type(28)},         // retired 39
+        {"toonImpact", Type(19)},       // retired 0
+        {"pixelCombustion", Type(19)},  // retired 9
+        {"arcadeDamage", Type(22)},     // retired 10
+        {"comboFrenzy", Type(23)},      // retired 11
+        {"bossWarning", Type(24)},      // retired 12
+        {"beatBeast", Type(28)},        // retired 39
         {"filmEmulation", EffectType::AnalogFinish},
         {"analogFinish", EffectType::AnalogFinish},
         {"backdrop_checker_odyssey", Type(171)},
@@ -136,7 +138,8 @@ TEST(EffectTypeTable, MixBelongsToTheListedTypes) {
     for (std::uint32_t n = 19; n <= 30; ++n) expected.insert(n);
     for (std::uint32_t n = 79; n <= 83; ++n) expected.insert(n);
     for (std::uint32_t n = 93; n <= 122; ++n) expected.insert(n);
-    for (std::uint32_t n : AllTypes()) EXPECT_EQ(kvr::project::EffectHasMix(Type(n)), expected.count(n) == 1) << n;
+    for (std::uint32_t n : AllTypes())
+        EXPECT_EQ(kvr::project::EffectHasMix(Type(n)), expected.count(n) == 1) << n;
 }
 
 TEST(EffectTypeTable, DomainsAndProgramUnitsPlaceEachType) {
@@ -154,16 +157,18 @@ TEST(EffectTypeTable, DomainsAndProgramUnitsPlaceEachType) {
             << n;
     }
     const std::pair<EffectProgramUnit, const char*> keys[] = {
-        {EffectProgramUnit::FrameSelection, "frame_selection"}, {EffectProgramUnit::TemporalBlend, "temporal_blend"},
-        {EffectProgramUnit::VideoPixels, "video_pixels"},       {EffectProgramUnit::Placement, "placement"},
+        {EffectProgramUnit::FrameSelection, "frame_selection"},
+        {EffectProgramUnit::TemporalBlend, "temporal_blend"},
+        {EffectProgramUnit::VideoPixels, "video_pixels"},
+        {EffectProgramUnit::Placement, "placement"},
         {EffectProgramUnit::Audio, "audio"},
     };
     for (const auto& [unit, key] : keys) EXPECT_EQ(kvr::project::EffectProgramUnitKey(unit), key);
 }
 
 TEST(EffectTypeTable, CategoriesAreTheBrowserHeadingsAndTwoStartFolded) {
-    const std::set<std::wstring> expected = {L"Geometry", L"Detail",  L"Color",    L"Keying",   L"Time",
-                                             L"Analog",   L"Stylize", L"Overlay",  L"Generate", L"Levels",
+    const std::set<std::wstring> expected = {L"Geometry", L"Detail",   L"Color",    L"Keying",      L"Time",
+                                             L"Analog",   L"Stylize",  L"Overlay",  L"Generate",    L"Levels",
                                              L"Filters",  L"Dynamics", L"Backdrop", L"Restoration", L"Lens",
                                              L"Post FX",  L"Framing"};
     std::set<std::wstring> seen;
@@ -189,10 +194,12 @@ TEST(EffectTypeTable, UsageHintsCoverTheNineNamedTypesAndEveryPostFx) {
     for (std::uint32_t n = 93; n <= 122; ++n) expected.insert(n);
     EXPECT_EQ(hinted, expected);
     EXPECT_EQ(kvr::project::EffectUsageHint(EffectType::Captions),
-              L"Draws a Transcript track on this clip. Use a transparent Blank clip for captions on their own video "
+              L"Draws a Transcript track on this clip. Use a transparent Blank clip for captions on their "
+              L"own video "
               L"layer.");
     EXPECT_EQ(kvr::project::EffectUsageHint(EffectType::SwirlBokeh),
-              L"Spreads highlights into aperture-shaped discs that curl into arcs toward the corners. Size starts at "
+              L"Spreads highlights into aperture-shaped discs that curl into arcs toward the corners. Size "
+              L"starts at "
               L"rest, so the picture does not change until it is turned up.");
     EXPECT_EQ(kvr::project::EffectUsageHint(EffectType::ColorIsolation),
               L"Keeps a chosen hue while reducing saturation in other colors.");

@@ -33,12 +33,18 @@ TEST(MakeEffect, ChoosesTheListInTheFixedOrder) {
     for (std::uint32_t n = 0; n <= 178; ++n) {
         const auto type = static_cast<EffectType>(n);
         EffectParamSource expected = EffectParamSource::OwnList;
-        if (n >= 177) expected = EffectParamSource::None;
-        else if (n == 125) expected = EffectParamSource::Captions;
-        else if (n >= 93 && n <= 122) expected = EffectParamSource::PostFx;
-        else if (n == 172) expected = EffectParamSource::AnalogFinish;
-        else if ((n >= 31 && n <= 38) || n == 84 || n == 85) expected = EffectParamSource::Overlay;
-        else if (kvr::project::IsBackdropEffect(type)) expected = EffectParamSource::Backdrop;
+        if (n >= 177)
+            expected = EffectParamSource::None;
+        else if (n == 125)
+            expected = EffectParamSource::Captions;
+        else if (n >= 93 && n <= 122)
+            expected = EffectParamSource::PostFx;
+        else if (n == 172)
+            expected = EffectParamSource::AnalogFinish;
+        else if ((n >= 31 && n <= 38) || n == 84 || n == 85)
+            expected = EffectParamSource::Overlay;
+        else if (kvr::project::IsBackdropEffect(type))
+            expected = EffectParamSource::Backdrop;
         EXPECT_EQ(kvr::project::EffectParamSourceOf(type), expected) << n;
     }
 }
@@ -86,7 +92,9 @@ EffectParam Masked(const wchar_t* name, std::uint64_t mask) {
     return p;
 }
 
-EffectParam Number(const wchar_t* name) { return kvr::project::DefaultEffectParam(name); }
+EffectParam Number(const wchar_t* name) {
+    return kvr::project::DefaultEffectParam(name);
+}
 
 TEST(EffectRows, TheGatingChoiceDecidesWhichMaskedParametersApply) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -96,28 +104,41 @@ TEST(EffectRows, TheGatingChoiceDecidesWhichMaskedParametersApply) {
         std::vector<bool> expected;
     };
     const Case cases[] = {
-        {"white point under reinhard", {Number(L"Amount"), Choice(L"Curve", 0), Masked(L"White Point", 5), Number(L"Mix")},
+        {"white point under reinhard",
+         {Number(L"Amount"), Choice(L"Curve", 0), Masked(L"White Point", 5), Number(L"Mix")},
          {true, true, true, true}},
-        {"white point under filmic", {Number(L"Amount"), Choice(L"Curve", 1), Masked(L"White Point", 5), Number(L"Mix")},
+        {"white point under filmic",
+         {Number(L"Amount"), Choice(L"Curve", 1), Masked(L"White Point", 5), Number(L"Mix")},
          {true, true, false, true}},
-        {"choice read to the nearest option", {Choice(L"Curve", 1.6), Masked(L"White Point", 5)}, {true, true}},
+        {"choice read to the nearest option",
+         {Choice(L"Curve", 1.6), Masked(L"White Point", 5)},
+         {true, true}},
         {"masked before any choice", {Masked(L"Early", 1), Choice(L"Curve", 0)}, {false, true}},
-        {"only the first choice gates", {Choice(L"Blend", 0), Choice(L"Fill", 2), Masked(L"Fill Color", 4)},
+        {"only the first choice gates",
+         {Choice(L"Blend", 0), Choice(L"Fill", 2), Masked(L"Fill Color", 4)},
          {true, true, false}},
         {"a flagged choice gates over an earlier one",
-         {Choice(L"Blend", 0), Choice(L"Fill", 2, true), Masked(L"Fill Color", 4)}, {true, true, true}},
-        {"a flagged choice at another option",
-         {Choice(L"Blend", 2), Choice(L"Fill", 1, true), Masked(L"Fill Color", 4)}, {true, true, false}},
-        {"a choice named Mix gates nothing", {Choice(L"Mix", 2), Choice(L"Shape", 0), Masked(L"Aspect", 1)},
+         {Choice(L"Blend", 0), Choice(L"Fill", 2, true), Masked(L"Fill Color", 4)},
          {true, true, true}},
-        {"a negative option leaves the mask", {Choice(L"Style", -3), Choice(L"Shape", 0), Masked(L"Aspect", 1)},
+        {"a flagged choice at another option",
+         {Choice(L"Blend", 2), Choice(L"Fill", 1, true), Masked(L"Fill Color", 4)},
+         {true, true, false}},
+        {"a choice named Mix gates nothing",
+         {Choice(L"Mix", 2), Choice(L"Shape", 0), Masked(L"Aspect", 1)},
+         {true, true, true}},
+        {"a negative option leaves the mask",
+         {Choice(L"Style", -3), Choice(L"Shape", 0), Masked(L"Aspect", 1)},
          {true, true, true}},
         {"not a number leaves the mask", {Choice(L"Style", kNaN), Masked(L"Aspect", 1)}, {true, false}},
-        {"option 58 is its own bit", {Choice(L"Style", 58), Masked(L"Knob", std::uint64_t{1} << 58)}, {true, true}},
+        {"option 58 is its own bit",
+         {Choice(L"Style", 58), Masked(L"Knob", std::uint64_t{1} << 58)},
+         {true, true}},
         {"option 59 sets the last bit", {Choice(L"Style", 59), Masked(L"Knob", kBit63)}, {true, true}},
         {"option 70 sets the last bit", {Choice(L"Style", 70), Masked(L"Knob", kBit63)}, {true, true}},
         {"huge options set the last bit", {Choice(L"Style", 1e300), Masked(L"Knob", kBit63)}, {true, true}},
-        {"option 59 is not bit 59", {Choice(L"Style", 59), Masked(L"Knob", std::uint64_t{1} << 59)}, {true, false}},
+        {"option 59 is not bit 59",
+         {Choice(L"Style", 59), Masked(L"Knob", std::uint64_t{1} << 59)},
+         {true, false}},
     };
     for (const Case& c : cases) {
         Effect e;
