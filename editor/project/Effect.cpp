@@ -52,6 +52,14 @@ bool EffectAnimationValue::operator==(const EffectAnimationValue& other) const {
     return *animation_ == *other.animation_;
 }
 
+bool Effect::operator==(const Effect& other) const {
+    const bool sameProfile =
+        denoiseProfile == other.denoiseProfile ||
+        (denoiseProfile && other.denoiseProfile && *denoiseProfile == *other.denoiseProfile);
+    return id == other.id && type == other.type && enabled == other.enabled && params == other.params &&
+           sameProfile && maskId == other.maskId && maskInverted == other.maskInverted;
+}
+
 EffectParam* Effect::Find(std::wstring_view name) {
     return FindIn(*this, name);
 }

@@ -73,6 +73,8 @@ struct EffectParam {
 struct DenoiseProfile {
     std::int32_t sampleRate = 0;
     std::array<float, 257> magnitude{};
+
+    bool operator==(const DenoiseProfile&) const = default;
 };
 
 struct Effect {
@@ -90,6 +92,9 @@ struct Effect {
     const EffectParam* Find(std::wstring_view name) const;
     // The found parameter's value at the time; 0 when it is missing.
     double Evaluate(std::wstring_view name, std::int64_t time) const;
+
+    // Field by field; the denoise profiles by content.
+    bool operator==(const Effect& other) const;
 };
 
 // The current name of a parameter stored under a former one ("Blurriness" reads as "Radius"), else the name.

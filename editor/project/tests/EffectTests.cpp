@@ -180,6 +180,32 @@ TEST(Effect, DefaultEffectIsAnEnabledTransformOverTheWholePicture) {
     EXPECT_EQ(static_cast<uint32_t>(kvr::project::EffectType::BackdropDrift), 46u);
 }
 
+TEST(Effect, EqualityComparesEveryFieldAndProfilesByContent) {
+    Effect base;
+    base.id = 3;
+    base.params = {SampleParam()};
+    base.denoiseProfile = std::make_shared<DenoiseProfile>();
+    kvr::testing::ExpectEveryChangeBreaksEquality<Effect>(
+        base, {
+                  {"id", [](Effect& e) { e.id = 4; }},
+                  {"type", [](Effect& e) { e.type = kvr::project::EffectType::Denoise; }},
+                  {"enabled", [](Effect& e) { e.enabled = false; }},
+                  {"params", [](Effect& e) { e.params[0].name = L"Other"; }},
+                  {"profile content",
+                   [](Effect& e) {
+                       auto other = std::make_shared<DenoiseProfile>();
+                       other->magnitude[3] = 1;
+                       e.denoiseProfile = other;
+                   }},
+                  {"profile presence", [](Effect& e) { e.denoiseProfile.reset(); }},
+                  {"maskId", [](Effect& e) { e.maskId = 7; }},
+                  {"maskInverted", [](Effect& e) { e.maskInverted = true; }},
+              });
+    Effect sameProfile = base;
+    sameProfile.denoiseProfile = std::make_shared<DenoiseProfile>();
+    EXPECT_TRUE(sameProfile == base);
+}
+
 TEST(Gradient, EqualityComparesGeometryAndStopsInOrder) {
     kvr::testing::ExpectEveryChangeBreaksEquality<Gradient>(
         SampleGradient(),
