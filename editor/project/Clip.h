@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/project/Effect.h"
@@ -17,6 +18,8 @@
 #include "framework/core/TimeBase.h"
 
 namespace kvr::project {
+
+struct GraphicDefinition;
 
 enum class ClipKind : std::uint32_t {
     Video = 0,
@@ -52,6 +55,8 @@ enum class BlendMode : std::uint32_t {
 
 // The name a blend mode is stored and shown under; values outside the enumeration read "Normal".
 const char* BlendModeName(BlendMode mode);
+// Whole, case-sensitive names; anything else gives Normal.
+BlendMode BlendModeFromName(std::wstring_view name);
 
 struct GraphicParameterOverride {
     std::string parameterId;  // a user parameter of the definition
@@ -76,6 +81,26 @@ struct ParticleInstance {
 // Everything that sits on a track. The kind decides which fields matter; every kind's payload
 // lives inline at its defaults, so a clip is one plain value.
 struct Clip {
+    // The edge of a clip that a fit moves.
+    enum class Edge : std::uint32_t { Head = 0, Tail = 1 };
+
+    struct TimelineSpan {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+
+        bool operator==(const TimelineSpan&) const = default;
+    };
+
+    // Source ranges of the two pieces of a split, each half-open.
+    struct SourceSplit {
+        std::int64_t headIn = 0;
+        std::int64_t headOut = 0;
+        std::int64_t tailIn = 0;
+        std::int64_t tailOut = 0;
+
+        bool operator==(const SourceSplit&) const = default;
+    };
+
     std::uint64_t id = 0;
     ClipKind kind = ClipKind::Video;
     std::uint64_t sourceId = 0;  // media item or sequence the clip plays
@@ -127,7 +152,62 @@ struct Clip {
     std::int64_t fadeInOffset = 0;
     // The part of the fade-out after the clip's end.
     std::int64_t fadeOutBeyond = 0;
+
+    Effect* FindEffect(std::uint64_t effectId);
+    const Effect* FindEffect(std::uint64_t effectId) const;
+    Mask* FindMask(std::uint64_t maskId);
+    const Mask* FindMask(std::uint64_t maskId) const;
+
+    // Timeline offsets to source offsets through the rate, and back; a rate with a zero part maps 1:1.
+    std::int64_t SourceOffsetFor(std::int64_t offset) const;
+    std::int64_t TimelineOffsetForSource(std::int64_t offset) const;
+    // The source tick shown at a timeline time, inside the source range.
+    std::int64_t SourceTicksAt(std::int64_t time) const;
+    std::int64_t SourceTicksIgnoringFreeze(std::int64_t time) const;
+    std::int64_t TimelineBoundaryAtSource(std::int64_t sourceTime) const;
+    // Not clamped to the clip.
+    TimelineSpan TimelineSpanForSource(std::int64_t sourceStart, std::int64_t sourceEnd) const;
+    // Unused source before the start and after the end, in timeline ticks; the smallest 64-bit value
+    // when it depends on a source length the caller does not know (a length of 0 or less).
+    std::int64_t HeadHandle(std::int64_t sourceDuration) const;
+    std::int64_t TailHandle(std::int64_t sourceDuration) const;
+    SourceSplit SplitSourceAt(std::int64_t offset) const;
+
+    // Whole frames at the sequence rate, except for audio clips.
+    std::int64_t DurationForSourceSpan(std::int64_t span, const vy::Rational& frameRate) const;
+    std::int64_t DurationForSource(const vy::Rational& frameRate) const;
+    // A span whose duration is exactly the one given, or 0 when none exists.
+    std::int64_t SourceSpanForDuration(std::int64_t duration, const vy::Rational& frameRate) const;
+    // Moves the source bound at that edge; the clip is unchanged when it answers false.
+    bool FitSourceToDuration(std::int64_t duration, Edge edge, const vy::Rational& frameRate);
+    bool TrimSourceToDuration(std::int64_t duration, const vy::Rational& frameRate);
+    std::int64_t SyncDurationToSource(const vy::Rational& frameRate);
+
+    // Overlapping visible fades share the duration in proportion to their lengths.
+    void ClampFadesToDuration();
+    double FadeGain(std::int64_t offset) const;
+    // This clip is the piece [from, to) of the source clip (clip-local offsets).
+    void AdoptFadesForRange(const Clip& source, std::int64_t from, std::int64_t to);
+
+    // Moves every keyframe of the clip, and re-anchors an animated title's window to the duration.
+    void ShiftAnimation(std::int64_t delta);
+    void ShiftAnimation(std::int64_t delta, std::int64_t duration);
+    // Scales every keyframe from the previous duration to the current one; change the duration first.
+    void RetimeAnimation(std::int64_t previousDuration);
 };
+
+// Places and crops the clip's picture as a capture or import framing asks, for those frame and source sizes.
+void ApplySourceFraming(Clip& clip, const vy::SourceFraming& framing, double frameWidth, double frameHeight,
+                        double sourceWidth, double sourceHeight);
+
+// The timeline time whose picture is shown at time, after step-rate and frame-hold effects.
+std::int64_t ClipPictureTime(const Clip& clip, std::int64_t time, const vy::Rational& frameRate);
+// The source time at a timeline time, continued past both ends of the clip at its rate.
+std::int64_t ExtendedSourceTime(const Clip& clip, std::int64_t time, std::int64_t sourceLength, bool clamp);
+std::int64_t TitleAnimationTime(const Clip& clip, std::int64_t sourceTime);
+std::int64_t TitleAnimationTimeAt(const Clip& clip, std::int64_t time, const vy::Rational& frameRate);
+// Scene time of a graphic clip in ticks; Lottie scenes may speed up and loop.
+std::int64_t GraphicSceneTime(const Clip& clip, const GraphicDefinition& definition, std::int64_t time);
 
 enum class TransitionAlignment : std::uint32_t { Centered = 0, StartAtCut = 1, EndAtCut = 2 };
 

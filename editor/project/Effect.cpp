@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <utility>
+
+#include "editor/project/Saturating.h"
 
 namespace kvr::project {
 namespace {
@@ -106,6 +110,39 @@ std::uint64_t CaptionEffectSourceTrack(const Effect& effect) {
     if (effect.type != EffectType::Captions) return 0;
     const EffectParam* track = effect.Find(L"Source Track");
     return track && track->kind == EffectParamKind::Reference ? track->reference : 0;
+}
+
+std::int64_t StepRateHoldFrames(double framesPerSecond, double rate) {
+    // NaN fails both comparisons, so it counts as the floor as well.
+    if (!(rate >= 1)) rate = 1;
+    if (!(framesPerSecond >= 1)) framesPerSecond = 24;
+    if (rate >= framesPerSecond) return 1;
+    const double hold = std::round(framesPerSecond / rate);
+    if (!(hold < 9.0e18)) return std::numeric_limits<std::int64_t>::max();
+    return std::max<std::int64_t>(static_cast<std::int64_t>(hold), 1);
+}
+
+std::int64_t StepRateHeldTime(std::int64_t time, std::int64_t ticksPerFrame, std::int64_t holdFrames) {
+    if (ticksPerFrame <= 0 || holdFrames < 2) return time;
+    const std::int64_t runs = std::max<std::int64_t>(time, 0) / ticksPerFrame / holdFrames;
+    return runs * holdFrames * ticksPerFrame;
+}
+
+std::int64_t FrameHoldHeldTime(std::int64_t time, std::int64_t clipDuration, bool toNext,
+                               const vy::Curve& holds) {
+    const std::int64_t last = std::max<std::int64_t>(detail::SaturatingSub(clipDuration, 1), 0);
+    const std::int64_t t = std::max<std::int64_t>(time, 0);
+    std::int64_t held = toNext ? last : 0;
+    if (toNext) {
+        const auto it = std::find_if(holds.keys.begin(), holds.keys.end(),
+                                     [&](const vy::Keyframe& k) { return k.time >= t; });
+        if (it != holds.keys.end()) held = it->time;
+    } else {
+        const auto it = std::find_if(holds.keys.rbegin(), holds.keys.rend(),
+                                     [&](const vy::Keyframe& k) { return k.time <= t; });
+        if (it != holds.keys.rend()) held = it->time;
+    }
+    return std::clamp<std::int64_t>(held, 0, last);
 }
 
 }  // namespace kvr::project

@@ -114,4 +114,12 @@ std::size_t InsertEffectAtProgramUnitEnd(std::vector<Effect>& effects, Effect ef
 // The "Source Track" transcript track of a Captions effect; 0 for any other effect or when none is chosen.
 std::uint64_t CaptionEffectSourceTrack(const Effect& effect);
 
+// How many frames a step-rate effect holds each picture.
+std::int64_t StepRateHoldFrames(double framesPerSecond, double rate);
+// The start of the held run of frames that contains the time.
+std::int64_t StepRateHeldTime(std::int64_t time, std::int64_t ticksPerFrame, std::int64_t holdFrames);
+// The hold point a frame-hold effect shows at a clip-local time: the key times of holds split the clip.
+std::int64_t FrameHoldHeldTime(std::int64_t time, std::int64_t clipDuration, bool toNext,
+                               const vy::Curve& holds);
+
 }  // namespace kvr::project

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/project/GraphicNode.h"
@@ -11,6 +12,9 @@
 #include "framework/core/TimeBase.h"
 
 namespace kvr::project {
+
+struct GraphicInstance;
+struct GraphicParameterOverride;
 
 enum class GraphicFitMode : std::uint32_t { Fit = 0, Stretch = 1 };
 enum class GraphicFitAnchor : std::uint32_t {
@@ -168,5 +172,13 @@ struct GraphicDefinition {
     std::vector<GraphicLabel> labels;  // named times
     GraphicAuthoring authoring;
 };
+
+// The definition's parameter with that key, or null.
+const GraphicParameterDefinition* FindGraphicParameter(const GraphicDefinition& definition,
+                                                       std::string_view key);
+// A clip's override of a parameter key, or null.
+const GraphicParameterOverride* FindGraphicOverride(const GraphicInstance& instance, std::string_view key);
+// Only imported Lottie scenes loop; they do unless the clip or the definition turns "loop" off.
+bool LottieLoopEnabled(const GraphicDefinition& definition, const GraphicInstance& instance);
 
 }  // namespace kvr::project

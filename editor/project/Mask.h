@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@ namespace kvr::project {
 
 enum class MaskShape : std::uint32_t { Rectangle = 0, Ellipse = 1, Path = 2, Brush = 3, Object = 4 };
 enum class MaskCombine : std::uint32_t { Add = 0, Subtract = 1, Intersect = 2, Replace = 3, Exclude = 4 };
+// The edge profile across the feather band.
+enum class MaskFalloff : std::uint32_t { Smooth = 0, Linear = 1, EaseIn = 2, EaseOut = 3 };
+// Where the feather band lies against the expanded edge.
+enum class MaskFeatherDirection : std::uint32_t { BothSides = 0, Inside = 1, Outside = 2 };
 
 // Stored tokens; a value outside the enumeration gives the empty text.
 const char* MaskShapeKey(MaskShape shape);
@@ -60,8 +65,9 @@ struct MaskContour {
     std::int64_t trackingEnd = 0;
     // Shared between copies and never changed in place: replace the pointer instead.
     std::shared_ptr<const std::vector<MaskTrackFrame>> trackingFrames;
-    std::uint64_t unsavedValue = 0;  // run-time only; the project file neither writes nor reads it
-    std::uint64_t identityHigh = 0;  // media file the scores and tracking were computed on
+    std::uint64_t trackFingerprint = 0;  // of the frames as loaded; cleared with them
+    std::uint64_t unsavedValue = 0;      // run-time only; the project file neither writes nor reads it
+    std::uint64_t identityHigh = 0;      // media file the scores and tracking were computed on
     std::uint64_t identityLow = 0;
 };
 
@@ -73,8 +79,8 @@ struct Mask {
     bool enabled = true;
     bool antialias = false;
     bool invert = false;
-    std::int32_t falloff = 0;
-    std::int32_t direction = 0;
+    MaskFalloff falloff = MaskFalloff::Smooth;
+    MaskFeatherDirection direction = MaskFeatherDirection::BothSides;
     vy::Curve feather;
     vy::Curve expand;
     vy::Curve opacity;
@@ -82,5 +88,8 @@ struct Mask {
     std::map<std::wstring, vy::Curve> optionCurves;
     std::vector<MaskContour> contours;  // combined in order
 };
+
+// Every curve of the mask, its contours and their points, in a fixed order.
+void VisitMaskCurves(Mask& mask, const std::function<void(vy::Curve&)>& visitor);
 
 }  // namespace kvr::project

@@ -2,10 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Color.h"
 #include "framework/core/Curve.h"
+#include "framework/core/SourceFraming.h"
+#include "framework/core/TimeBase.h"
 
 namespace kvr::project {
 
@@ -19,6 +25,10 @@ enum class SpatialInterpolation : std::uint32_t {
 };
 enum class UvWrap : std::uint32_t { Repeat = 0, Mirror = 1, Edge = 2, Transparent = 3 };
 
+// Display names; values outside the enumeration read "Repeat", and unknown names give Repeat.
+const char* UvWrapName(UvWrap wrap);
+UvWrap UvWrapFromName(std::wstring_view name);
+
 // Spatial path data of one position key; tangents are finite.
 struct SpatialPositionKey {
     std::int64_t time = 0;  // time of the position key it belongs to
@@ -27,6 +37,23 @@ struct SpatialPositionKey {
     double outTangentY = 0;
     double inTangentX = 0;
     double inTangentY = 0;
+};
+
+// The position keys around a time, of positionX and positionY together.
+struct PositionKeyNeighbors {
+    bool atKey = false;
+    std::optional<std::int64_t> previous;  // the last key time before
+    std::optional<std::int64_t> next;      // the first key time after
+};
+
+// Handles in effect at a key, in frame pixels relative to its point.
+struct SpatialTangents {
+    bool hasIn = false;
+    double inX = 0;
+    double inY = 0;
+    bool hasOut = false;
+    double outX = 0;
+    double outY = 0;
 };
 
 // Texture transform of a clip's picture.
@@ -45,6 +72,36 @@ struct UvTransform {
     bool IsDefault() const;
 };
 
+// A texture transform at one time: offsets as fractions of the picture.
+struct UvSample {
+    double offsetU = 0;
+    double offsetV = 0;
+    double tileU = 1;
+    double tileV = 1;
+    double rotation = 0;  // degrees
+    UvWrap wrap = UvWrap::Repeat;
+};
+
+struct UvCoordinate {
+    double u = 0;
+    double v = 0;
+    bool outside = false;  // to be drawn transparent
+};
+
+// The area under a curve between two times, in value-seconds.
+double IntegrateCurve(const vy::Curve& curve, std::int64_t from, std::int64_t to);
+// Velocities add their integral since the clip's start to the offsets.
+UvSample EvaluateUvTransform(const UvTransform& uv, std::int64_t time);
+// Maps a texture coordinate of the picture (0..1 across) through the sample; aspect is width over height.
+UvCoordinate ApplyUvTransform(const UvSample& sample, double aspect, double u, double v);
+
+// Where the anchor ends up and the percent scale that fits the source to the frame.
+struct MotionFit {
+    double anchorX = 0;
+    double anchorY = 0;
+    double scale = 0;
+};
+
 struct Motion {
     ScaleMode scaleMode = ScaleMode::None;
     ScaleFilter scaleFilter = ScaleFilter::Auto;
@@ -60,16 +117,56 @@ struct Motion {
     vy::Curve anchorX{0, {}};   // in the clip's picture, pixels
     vy::Curve anchorY{0, {}};
     UvTransform uv;
+
+    // Puts position and anchor, without keys, at the frame centre, and returns it.
+    std::pair<double, double> CenterIn(double width, double height);
+    // Centres the picture and scales it to fit the frame whole; a scale of 0 when a size is below 1.
+    MotionFit FitIn(double frameWidth, double frameHeight, double sourceWidth, double sourceHeight);
+    // Unkeyed, centred in that frame, at 100% and unrotated; mode, filter, background and UV aside.
+    bool IsDefaultFor(double width, double height) const;
+    // Placement keys or a spatial path; the UV curves do not count.
+    bool IsAnimated() const;
+
+    const SpatialPositionKey* SpatialKeyAt(std::int64_t time) const;
+    // Nothing away from a position key or without a spatial key there.
+    SpatialTangents SpatialTangentsAt(std::int64_t time) const;
+    // The keyed curves decide how far along a segment the clip is; spatial handles bend the segment.
+    std::pair<double, double> EvaluatePosition(std::int64_t time) const;
+    // True when the motion changed. Turning a key bezier gives its neighbours facing handles; turning it
+    // linear again removes neighbour keys that hold nothing else.
+    bool SetPositionSpatialInterpolation(std::int64_t time, SpatialInterpolation mode);
+    // Sets the in or the out handle of a key; without split a continuous key keeps its handles opposite.
+    bool SetPositionSpatialTangent(std::int64_t time, bool inSide, double x, double y, bool split);
+
+    // Distinct key times of positionX and positionY together, ascending.
+    std::vector<std::int64_t> PositionKeyTimes() const;
+    // Spatial keys follow a clip edit that moves or rescales its keyframes; keys meeting at one time
+    // keep the earlier.
+    void ShiftPositionSpatialKeys(std::int64_t delta);
+    void ScalePositionSpatialKeys(const vy::Rational& ratio);
+    // After position keys were edited: a moved key takes its spatial key along, a removed one loses it.
+    void ReconcilePositionSpatialKeys(std::span<const std::int64_t> previousKeyTimes);
 };
+
+PositionKeyNeighbors FindPositionKeyNeighbors(const Motion& motion, std::int64_t time);
+// Handles along the line through the neighbouring points, a third of the way to each.
+SpatialTangents AutoTangentsAt(const Motion& motion, std::int64_t time);
 
 // An enabled texture transform always stretches the picture over the frame.
 ScaleMode EffectiveScaleMode(const Motion& motion);
+// (x, y) factors from source to frame pixels; (1, 1) for none or a size without area.
+std::pair<double, double> EvaluateScaleFit(ScaleMode mode, double frameWidth, double frameHeight,
+                                           double sourceWidth, double sourceHeight);
+ScaleMode ScaleModeForFit(vy::FramingFit fit);
+vy::FramingFit FramingFitForScaleMode(ScaleMode mode);
 
 struct Crop {
     vy::Curve left{0, {}};
     vy::Curve top{0, {}};
     vy::Curve right{0, {}};
     vy::Curve bottom{0, {}};
+
+    bool IsDefault() const;
 };
 
 struct AudioLevels {

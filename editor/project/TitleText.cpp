@@ -1,6 +1,9 @@
 #include "editor/project/TitleText.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "editor/project/Saturating.h"
 
 namespace kvr::project {
 
@@ -27,6 +30,15 @@ std::vector<TitleUnitGroup>& TitleUnitProgramBox::Mutable() {
 bool TitleUnitProgramBox::operator==(const TitleUnitProgramBox& other) const {
     if (Empty() || other.Empty()) return Empty() && other.Empty();
     return *groups_ == *other.groups_;
+}
+
+std::pair<std::int64_t, std::int64_t> ResolveTitleAnimationWindow(const TitleAnimation& animation,
+                                                                  std::int64_t clipDuration) {
+    const std::int64_t begin = animation.begin;
+    if (animation.end > begin) return {begin, animation.end};
+    if (animation.entranceDuration > 0)
+        return {begin, detail::SaturatingAdd(begin, animation.entranceDuration)};
+    return {begin, std::max(detail::SaturatingAdd(begin, 1), clipDuration)};
 }
 
 }  // namespace kvr::project

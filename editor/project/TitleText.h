@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Color.h"
@@ -147,6 +148,11 @@ struct TitleAnimation {
 
     bool operator==(const TitleAnimation&) const = default;
 };
+
+// The (begin, end) span an animation plays in: its end when after begin, else begin plus the entrance
+// length, else until the clip ends (at least one tick).
+std::pair<std::int64_t, std::int64_t> ResolveTitleAnimationWindow(const TitleAnimation& animation,
+                                                                  std::int64_t clipDuration);
 
 struct TitleText {
     std::wstring text = L"Title";
