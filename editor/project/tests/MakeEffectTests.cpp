@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,37 @@ TEST(MakeEffect, ChoosesTheListInTheFixedOrder) {
         else if (kvr::project::IsBackdropEffect(type))
             expected = EffectParamSource::Backdrop;
         EXPECT_EQ(kvr::project::EffectParamSourceOf(type), expected) << n;
+    }
+}
+
+// Holds for every list a family adds: the inspector, automation and the file reader rely on it.
+TEST(MakeEffect, EveryBuiltParameterFollowsTheListConventions) {
+    for (std::uint32_t n = 0; n < kvr::project::kEffectTypeCount; ++n) {
+        const Effect e = kvr::project::MakeEffect(static_cast<EffectType>(n), 1);
+        std::set<std::wstring> names;
+        for (const EffectParam& p : e.params) {
+            const std::string label = std::to_string(n) + " " + std::string(p.name.begin(), p.name.end());
+            EXPECT_TRUE(names.insert(p.name).second) << label;
+            EXPECT_EQ(p.value.constant, p.defaultValue) << label;
+            EXPECT_TRUE(p.value.keys.empty()) << label;
+            if (p.kind == EffectParamKind::Choice) {
+                EXPECT_EQ(p.minimum, 0) << label;
+                EXPECT_EQ(p.maximum + 1, static_cast<double>(p.options.size())) << label;
+                EXPECT_EQ(p.step, 1) << label;
+            }
+            if (p.toggle) {
+                EXPECT_EQ(p.minimum, 0) << label;
+                EXPECT_EQ(p.maximum, 1) << label;
+                EXPECT_EQ(p.step, 0.01) << label;
+            }
+            if (p.kind == EffectParamKind::Gradient) {
+                EXPECT_EQ(p.maximum, 1) << label;
+                EXPECT_EQ(p.step, 0.01) << label;
+            }
+            EXPECT_LE(int{p.percent} + int{p.degrees} + int{p.toggle} + int{p.frequencyControl}, 1) << label;
+            EXPECT_TRUE(!p.frequencyControl || p.unit == L"Hz") << label;
+        }
+        EXPECT_EQ(kvr::project::EffectHasMix(e.type) && !e.params.empty(), e.Find(L"Mix") != nullptr) << n;
     }
 }
 
