@@ -94,6 +94,28 @@ TEST(ClipTiming, SourceTicksFollowRateReverseFreezeAndAnimatedCycles) {
              return c;
          },
          1 * F, 3 * F - 1},
+        {"reversed at 30000/1001",
+         [] {
+             Clip c;
+             c.timelineDuration = 10 * N;
+             c.sourceOut = 10 * N;
+             c.reverse = true;
+             return c;
+         },
+         3 * N, 7 * N - 1},
+        {"an NTSC ping-pong image holds its first picture after two plays",
+         [] {
+             Clip c;
+             c.timelineDuration = 30 * N;
+             c.sourceIn = 2 * N;
+             c.sourceOut = 32 * N;
+             c.cycleStart = 2 * N;
+             c.cycleDuration = 5 * N;
+             c.pingPong = true;
+             c.playCount = 2;
+             return c;
+         },
+         11 * N, 2 * N},
         {"a huge play count saturates",
          [] {
              Clip c = Animated(false, std::numeric_limits<int32_t>::max());
@@ -137,58 +159,58 @@ TEST(ClipTiming, SourceRangesMapToTimelineSpansHandlesAndSplits) {
     EXPECT_EQ(c.TimelineOffsetForSource(3), 3);
 }
 
-TEST(ClipTiming, DurationsRoundUpToWholeFramesExceptForSound) {
-    struct Case {
-        const char* label;
-        ClipKind kind;
-        vy::Rational rate;
-        vy::Rational frameRate;
-        int64_t span;
-        int64_t expected;
-    };
-    const Case cases[] = {
-        {"one tick at 30 fps is one frame", ClipKind::Video, {1, 1}, {30, 1}, 1, 8'467'200'000},
-        {"one tick of sound is one tick", ClipKind::Audio, {1, 1}, {30, 1}, 1, 1},
-        {"one and a half frames become two", ClipKind::Video, {1, 1}, k25, F + F / 2, 2 * F},
-        {"one tick at 30000/1001", ClipKind::Video, {1, 1}, kNtsc, 1, N},
-        {"three frames at 30000/1001 without drift", ClipKind::Video, {1, 1}, kNtsc, 3 * N, 25'427'001'600},
-        {"half speed doubles", ClipKind::Video, {1, 2}, k25, F, 2 * F},
-        {"no frame rate gives the exact ticks", ClipKind::Video, {1, 1}, {0, 0}, F + 1, F + 1},
-        {"an empty span", ClipKind::Video, {1, 1}, k25, 0, 0},
-    };
-    for (const Case& c : cases) {
+// A clip of a kind at a rate, one input at a sequence frame rate, and the answer.
+struct SpanCase {
+    const char* label;
+    ClipKind kind;
+    vy::Rational rate;
+    vy::Rational frameRate;
+    int64_t input;
+    int64_t expected;
+};
+
+void ExpectSpans(std::initializer_list<SpanCase> cases,
+                 int64_t (Clip::*answer)(int64_t, const vy::Rational&) const) {
+    for (const SpanCase& c : cases) {
         SCOPED_TRACE(c.label);
         Clip clip;
         clip.kind = c.kind;
         clip.rate = c.rate;
-        EXPECT_EQ(clip.DurationForSourceSpan(c.span, c.frameRate), c.expected);
+        EXPECT_EQ((clip.*answer)(c.input, c.frameRate), c.expected);
     }
 }
 
+TEST(ClipTiming, DurationsRoundUpToWholeFramesExceptForSound) {
+    ExpectSpans(
+        {
+            {"one tick at 30 fps is one frame", ClipKind::Video, {1, 1}, {30, 1}, 1, 8'467'200'000},
+            {"one tick of sound is one tick", ClipKind::Audio, {1, 1}, {30, 1}, 1, 1},
+            {"one and a half frames become two", ClipKind::Video, {1, 1}, k25, F + F / 2, 2 * F},
+            {"one tick at 30000/1001", ClipKind::Video, {1, 1}, kNtsc, 1, N},
+            {"three frames at 30000/1001 without drift",
+             ClipKind::Video,
+             {1, 1},
+             kNtsc,
+             3 * N,
+             25'427'001'600},
+            {"half speed doubles", ClipKind::Video, {1, 2}, k25, F, 2 * F},
+            {"no frame rate gives the exact ticks", ClipKind::Video, {1, 1}, {0, 0}, F + 1, F + 1},
+            {"an empty span", ClipKind::Video, {1, 1}, k25, 0, 0},
+        },
+        &Clip::DurationForSourceSpan);
+}
+
 TEST(ClipTiming, SourceSpanForDurationIsExactOrZero) {
-    struct Case {
-        const char* label;
-        ClipKind kind;
-        vy::Rational rate;
-        vy::Rational frameRate;
-        int64_t duration;
-        int64_t expected;
-    };
-    const Case cases[] = {
-        {"whole frames at 25", ClipKind::Video, {1, 1}, k25, 3 * F, 3 * F},
-        {"whole frames at 30000/1001, double speed", ClipKind::Video, {2, 1}, kNtsc, 2 * N, 4 * N},
-        {"not a whole number of frames", ClipKind::Video, {1, 1}, k25, 2 * F + 1, 0},
-        {"sound at 2/3 speed searches below the estimate", ClipKind::Audio, {2, 3}, k25, 3, 2},
-        {"no span of sound at 2/3 lasts 4 ticks", ClipKind::Audio, {2, 3}, k25, 4, 0},
-        {"nothing for a zero duration", ClipKind::Video, {1, 1}, k25, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        Clip clip;
-        clip.kind = c.kind;
-        clip.rate = c.rate;
-        EXPECT_EQ(clip.SourceSpanForDuration(c.duration, c.frameRate), c.expected);
-    }
+    ExpectSpans(
+        {
+            {"whole frames at 25", ClipKind::Video, {1, 1}, k25, 3 * F, 3 * F},
+            {"whole frames at 30000/1001, double speed", ClipKind::Video, {2, 1}, kNtsc, 2 * N, 4 * N},
+            {"not a whole number of frames", ClipKind::Video, {1, 1}, k25, 2 * F + 1, 0},
+            {"sound at 2/3 speed searches below the estimate", ClipKind::Audio, {2, 3}, k25, 3, 2},
+            {"no span of sound at 2/3 lasts 4 ticks", ClipKind::Audio, {2, 3}, k25, 4, 0},
+            {"nothing for a zero duration", ClipKind::Video, {1, 1}, k25, 0, 0},
+        },
+        &Clip::SourceSpanForDuration);
 }
 
 TEST(ClipTiming, FittingMovesTheSourceBoundAtTheEdgeOrFallsBack) {
@@ -202,6 +224,7 @@ TEST(ClipTiming, FittingMovesTheSourceBoundAtTheEdgeOrFallsBack) {
         int64_t in;
         int64_t out;
         int64_t timelineDuration;
+        vy::Rational frameRate = k25;
     };
     const Case cases[] = {
         {"tail keeps the in point", false, 0, Clip::Edge::Tail, 4 * F, true, 5 * F, 9 * F, 4 * F},
@@ -214,6 +237,8 @@ TEST(ClipTiming, FittingMovesTheSourceBoundAtTheEdgeOrFallsBack) {
          25 * F, 4 * F},
         {"no exact span falls back to the largest that fits", false, 0, Clip::Edge::Tail, 2 * F + 1, true,
          5 * F, 7 * F, 2 * F},
+        {"at 30000/1001 a partial frame falls back to whole frames", false, 0, Clip::Edge::Tail, 2 * N + 1,
+         true, 5 * F, 5 * F + 2 * N, 2 * N, kNtsc},
         {"an in point before 0 is refused", false, 0, Clip::Edge::Head, 30 * F, false, 5 * F, 25 * F, 20 * F},
         {"a zero duration is refused", false, 0, Clip::Edge::Tail, 0, false, 5 * F, 25 * F, 20 * F},
     };
@@ -222,7 +247,7 @@ TEST(ClipTiming, FittingMovesTheSourceBoundAtTheEdgeOrFallsBack) {
         Clip clip = Plain();
         clip.reverse = c.reverse;
         clip.cycleDuration = c.cycle;
-        EXPECT_EQ(clip.FitSourceToDuration(c.duration, c.edge, k25), c.ok);
+        EXPECT_EQ(clip.FitSourceToDuration(c.duration, c.edge, c.frameRate), c.ok);
         EXPECT_EQ(clip.sourceIn, c.in);
         EXPECT_EQ(clip.sourceOut, c.out);
         EXPECT_EQ(clip.timelineDuration, c.timelineDuration);
