@@ -99,7 +99,7 @@ void ForEachAudioCurve(Clip& clip, Visit visit) {
     visit(clip.audio.gainDb);
     visit(clip.audio.pan);
     for (kvr::project::Effect& effect : clip.effects) {
-        if (kvr::project::DomainOf(effect.type) != kvr::project::EffectDomain::Sound) continue;
+        if (kvr::project::DomainOf(effect.type) != kvr::project::EffectDomain::Audio) continue;
         for (kvr::project::EffectParam& param : effect.params) visit(param.value);
     }
 }
@@ -390,7 +390,7 @@ private:
 
 void FoldAudioEffects(Signature& signature, const Clip& clip) {
     for (const kvr::project::Effect& effect : clip.effects) {
-        if (kvr::project::DomainOf(effect.type) != kvr::project::EffectDomain::Sound) continue;
+        if (kvr::project::DomainOf(effect.type) != kvr::project::EffectDomain::Audio) continue;
         signature.FoldSigned(static_cast<std::int32_t>(effect.type));
         signature.Fold(effect.id);
         signature.Fold(effect.enabled ? 1 : 0);

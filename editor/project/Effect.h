@@ -73,12 +73,9 @@ struct EffectParam {
 struct DenoiseProfile {
     std::int32_t sampleRate = 0;
     std::array<float, 257> magnitude{};
+
+    bool operator==(const DenoiseProfile&) const = default;
 };
-
-enum class EffectDomain : std::uint32_t { Picture = 0, Sound = 1 };
-
-// Sound for the audio effect kinds, picture for every other.
-EffectDomain DomainOf(EffectType type);
 
 struct Effect {
     std::uint64_t id = 0;
@@ -90,15 +87,32 @@ struct Effect {
     std::uint64_t maskId = 0;  // mask of the same clip that limits the effect; 0 = whole picture
     bool maskInverted = false;
 
-    // The parameter with that display name, or null.
+    // The first parameter named so, or under the current name of a former one; nothing when none matches.
     EffectParam* Find(std::wstring_view name);
     const EffectParam* Find(std::wstring_view name) const;
-    // The named parameter's value at a clip-local time; 0 when there is no such parameter.
+    // The found parameter's value at the time; 0 when it is missing.
     double Evaluate(std::wstring_view name, std::int64_t time) const;
+
+    // Field by field; the denoise profiles by content.
+    bool operator==(const Effect& other) const;
 };
 
-// A new effect of the type with its parameters at their defaults.
-Effect MakeEffect(EffectType type, std::uint64_t id);
+// The current name of a parameter stored under a former one ("Blurriness" reads as "Radius"), else the name.
+std::wstring_view CanonicalEffectParamName(std::wstring_view name);
+
+// A parameter name addresses a number or choice curve; "<gradient parameter>/<sub-path>" a curve inside that
+// parameter's gradient. Nothing for anything else.
+vy::Curve* ResolveEffectCurve(Effect& effect, std::wstring_view path);
+const vy::Curve* ResolveEffectCurve(const Effect& effect, std::wstring_view path);
+// 0 when the path addresses nothing.
+double EvaluateEffectPath(const Effect& effect, std::wstring_view path, std::int64_t time);
+
+// Inserts after the last effect of the same or an earlier program unit and returns the new effect's position,
+// so a stack always reads frame selection, temporal blend, pixels, placement, audio.
+std::size_t InsertEffectAtProgramUnitEnd(std::vector<Effect>& effects, Effect effect);
+
+// The "Source Track" transcript track of a Captions effect; 0 for any other effect or when none is chosen.
+std::uint64_t CaptionEffectSourceTrack(const Effect& effect);
 
 // How many frames a step-rate effect holds each picture.
 std::int64_t StepRateHoldFrames(double framesPerSecond, double rate);

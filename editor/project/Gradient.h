@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "framework/core/Curve.h"
@@ -51,5 +52,14 @@ struct Gradient {
 
     bool operator==(const Gradient&) const = default;
 };
+
+// A linear, clamped, dithered Oklab gradient of one colour (components 0 to 1), opaque at both ends.
+Gradient MakeFlatGradient(double red, double green, double blue);
+
+// The curve a sub-path addresses: "Angle", "Center X", "Center Y", "Scale", "Aspect" (a single trailing "/"
+// is ignored), "Color Stop <id>/Offset|Red|Green|Blue|Midpoint" or "Opacity Stop
+// <id>/Offset|Opacity|Midpoint"; nothing for anything else.
+vy::Curve* ResolveGradientCurve(Gradient& gradient, std::wstring_view path);
+const vy::Curve* ResolveGradientCurve(const Gradient& gradient, std::wstring_view path);
 
 }  // namespace kvr::project

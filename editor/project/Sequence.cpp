@@ -308,7 +308,7 @@ bool Sequence::CheckInvariants() const {
                 }
                 if (clip->kind == ClipKind::Transcript && !clip->effects.empty()) return false;
                 const EffectDomain domain =
-                    clip->kind == ClipKind::Audio ? EffectDomain::Sound : EffectDomain::Picture;
+                    clip->kind == ClipKind::Audio ? EffectDomain::Audio : EffectDomain::Video;
                 for (const Effect& effect : clip->effects) {
                     if (!fresh(effect.id) || DomainOf(effect.type) != domain) return false;
                 }

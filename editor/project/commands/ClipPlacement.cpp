@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "editor/project/LottieImport.h"
+#include "editor/project/MakeEffect.h"
 
 namespace kvr::project {
 

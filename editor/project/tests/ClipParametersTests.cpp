@@ -123,10 +123,10 @@ TEST(ClipParameters, FailWritesTheSentenceOnlyWhereAskedAndDomainsSplitSound) {
     using kvr::project::EffectDomain;
     using kvr::project::EffectType;
     for (const int sound : {42, 43, 44, 45, 71}) {
-        EXPECT_EQ(kvr::project::DomainOf(static_cast<EffectType>(sound)), EffectDomain::Sound) << sound;
+        EXPECT_EQ(kvr::project::DomainOf(static_cast<EffectType>(sound)), EffectDomain::Audio) << sound;
     }
     for (const int picture : {0, 41, 46, 70, 72, 125}) {
-        EXPECT_EQ(kvr::project::DomainOf(static_cast<EffectType>(picture)), EffectDomain::Picture) << picture;
+        EXPECT_EQ(kvr::project::DomainOf(static_cast<EffectType>(picture)), EffectDomain::Video) << picture;
     }
 }
 

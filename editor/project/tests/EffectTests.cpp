@@ -180,6 +180,32 @@ TEST(Effect, DefaultEffectIsAnEnabledTransformOverTheWholePicture) {
     EXPECT_EQ(static_cast<uint32_t>(kvr::project::EffectType::BackdropDrift), 46u);
 }
 
+TEST(Effect, EqualityComparesEveryFieldAndProfilesByContent) {
+    Effect base;
+    base.id = 3;
+    base.params = {SampleParam()};
+    base.denoiseProfile = std::make_shared<DenoiseProfile>();
+    kvr::testing::ExpectEveryChangeBreaksEquality<Effect>(
+        base, {
+                  {"id", [](Effect& e) { e.id = 4; }},
+                  {"type", [](Effect& e) { e.type = kvr::project::EffectType::Denoise; }},
+                  {"enabled", [](Effect& e) { e.enabled = false; }},
+                  {"params", [](Effect& e) { e.params[0].name = L"Other"; }},
+                  {"profile content",
+                   [](Effect& e) {
+                       auto other = std::make_shared<DenoiseProfile>();
+                       other->magnitude[3] = 1;
+                       e.denoiseProfile = other;
+                   }},
+                  {"profile presence", [](Effect& e) { e.denoiseProfile.reset(); }},
+                  {"maskId", [](Effect& e) { e.maskId = 7; }},
+                  {"maskInverted", [](Effect& e) { e.maskInverted = true; }},
+              });
+    Effect sameProfile = base;
+    sameProfile.denoiseProfile = std::make_shared<DenoiseProfile>();
+    EXPECT_TRUE(sameProfile == base);
+}
+
 TEST(Gradient, EqualityComparesGeometryAndStopsInOrder) {
     kvr::testing::ExpectEveryChangeBreaksEquality<Gradient>(
         SampleGradient(),
@@ -235,6 +261,157 @@ TEST(GraphicParameterValue, CopiesAreDeepAndMovesEmptyTheSource) {
     EXPECT_TRUE(copy.sound.empty());
     EXPECT_TRUE(copy.color.red.keys.empty());
     EXPECT_EQ(moved.color.red.keys.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+using kvr::project::EffectType;
+
+EffectParam Named(const wchar_t* name, double value, EffectParamKind kind = EffectParamKind::Number) {
+    EffectParam p;
+    p.name = name;
+    p.kind = kind;
+    p.value = vy::Curve{value, {}};
+    return p;
+}
+
+Effect WithParams(std::vector<EffectParam> params, EffectType type = EffectType::GaussianBlur) {
+    Effect e;
+    e.type = type;
+    e.params = std::move(params);
+    return e;
+}
+
+TEST(EffectFind, FormerNamesFindTheCurrentParameterAndExactNamesComeFirst) {
+    const Effect renamed = WithParams({Named(L"Radius", 7), Named(L"Extend Edges", 1)});
+    const Effect old = WithParams({Named(L"Blurriness", 3), Named(L"Radius", 7)});
+    const Effect empty = WithParams({Named(L"", 2)});
+    struct Case {
+        const char* label;
+        const Effect* effect;
+        const wchar_t* name;
+        const EffectParam* expected;
+    };
+    const Case cases[] = {
+        {"former name", &renamed, L"Blurriness", &renamed.params[0]},
+        {"current name", &renamed, L"Radius", &renamed.params[0]},
+        {"another former name", &renamed, L"Repeat Edge Pixels", &renamed.params[1]},
+        {"case matters", &renamed, L"radius", nullptr},
+        {"missing", &renamed, L"Mix", nullptr},
+        {"literal former name first", &old, L"Blurriness", &old.params[0]},
+        {"current name after a literal former one", &old, L"Radius", &old.params[1]},
+        {"empty name", &empty, L"", &empty.params[0]},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.effect->Find(c.name), c.expected) << c.label;
+
+    Effect editable = renamed;
+    editable.Find(L"Blurriness")->value.constant = 9;
+    EXPECT_EQ(editable.Evaluate(L"Radius", 0), 9);
+    EXPECT_EQ(editable.Evaluate(L"Missing", 0), 0);
+    EXPECT_EQ(kvr::project::CanonicalEffectParamName(L"Edge Feather"), L"Softness");
+    EXPECT_EQ(kvr::project::CanonicalEffectParamName(L"Spill Suppression"), L"Despill");
+    EXPECT_EQ(kvr::project::CanonicalEffectParamName(L"Opacity"), L"Opacity");
+}
+
+TEST(EffectFind, EvaluateReadsTheCurveAtTheTime) {
+    EffectParam keyed = Named(L"Opacity", 0);
+    keyed.value = Keyed(0);
+    const Effect e = WithParams({keyed});
+    EXPECT_EQ(e.Evaluate(L"Opacity", 0), 0);
+    EXPECT_EQ(e.Evaluate(L"Opacity", 2 * kSecond), 10);
+}
+
+TEST(EffectPath, PathsNameCurvesOfNumbersChoicesAndGradientStops) {
+    EffectParam color = Named(L"Color", 0, EffectParamKind::Gradient);
+    color.gradient = kvr::project::MakeFlatGradient(1, 0, 0);
+    color.gradient.angle = vy::Curve{45, {}};
+    EffectParam slashed = Named(L"In/Out", 4);
+    Effect e = WithParams({Named(L"Radius", 3), Named(L"Shape", 2, EffectParamKind::Choice), color,
+                           Named(L"Label", 0, EffectParamKind::Text), slashed});
+    const Effect& read = e;
+    struct Case {
+        const char* label;
+        const wchar_t* path;
+        const vy::Curve* expected;
+    };
+    const Case cases[] = {
+        {"number", L"Radius", &e.params[0].value},
+        {"former name of a number", L"Blurriness", &e.params[0].value},
+        {"choice", L"Shape", &e.params[1].value},
+        {"gradient without a slash", L"Color", nullptr},
+        {"text parameter", L"Label", nullptr},
+        {"gradient geometry", L"Color/Angle", &e.params[2].gradient.angle},
+        {"gradient stop channel", L"Color/Color Stop 2/Red", &e.params[2].gradient.colorStops[1].red},
+        {"number head", L"Radius/Angle", nullptr},
+        {"missing head", L"Fill/Angle", nullptr},
+        {"missing parameter", L"Mix", nullptr},
+        {"parameter named with a slash", L"In/Out", &e.params[4].value},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kvr::project::ResolveEffectCurve(e, c.path), c.expected) << c.label;
+        EXPECT_EQ(kvr::project::ResolveEffectCurve(read, c.path), c.expected) << c.label;
+    }
+    EXPECT_EQ(kvr::project::EvaluateEffectPath(e, L"Color/Angle", 0), 45);
+    EXPECT_EQ(kvr::project::EvaluateEffectPath(e, L"Color/Color Stop 1/Red", 0), 1);
+    EXPECT_EQ(kvr::project::EvaluateEffectPath(e, L"Color/Nothing", 0), 0);
+}
+
+std::vector<EffectType> Types(const std::vector<Effect>& effects) {
+    std::vector<EffectType> types;
+    for (const Effect& e : effects) types.push_back(e.type);
+    return types;
+}
+
+TEST(EffectStack, InsertionGoesToTheEndOfTheEffectsProgramUnit) {
+    struct Case {
+        const char* label;
+        std::vector<EffectType> stack;
+        EffectType inserted;
+        std::vector<EffectType> expected;
+        std::size_t position;
+    };
+    const Case cases[] = {
+        {"frame hold before pixels",
+         {EffectType::Transform, EffectType::Border},
+         EffectType::FrameHold,
+         {EffectType::FrameHold, EffectType::Transform, EffectType::Border},
+         0},
+        {"gain last",
+         {EffectType::Transform, EffectType::Border},
+         EffectType::Gain,
+         {EffectType::Transform, EffectType::Border, EffectType::Gain},
+         2},
+        {"slow shutter between",
+         {EffectType::StepRate, EffectType::Transform},
+         EffectType::SlowShutter,
+         {EffectType::StepRate, EffectType::SlowShutter, EffectType::Transform},
+         1},
+        {"after its own unit",
+         {EffectType::Transform, EffectType::Sharpen, EffectType::Follow},
+         EffectType::GaussianBlur,
+         {EffectType::Transform, EffectType::Sharpen, EffectType::GaussianBlur, EffectType::Follow},
+         2},
+        {"into an empty stack", {}, EffectType::Denoise, {EffectType::Denoise}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Effect> effects;
+        for (EffectType t : c.stack) effects.push_back(WithParams({}, t));
+        Effect added = WithParams({}, c.inserted);
+        added.id = 99;
+        EXPECT_EQ(kvr::project::InsertEffectAtProgramUnitEnd(effects, added), c.position) << c.label;
+        EXPECT_EQ(Types(effects), c.expected) << c.label;
+        EXPECT_EQ(effects[c.position].id, 99u) << c.label;
+    }
+}
+
+TEST(CaptionEffect, TheSourceTrackIsTheCaptionsReference) {
+    EffectParam track = Named(L"Source Track", 0, EffectParamKind::Reference);
+    track.reference = 42;
+    EXPECT_EQ(kvr::project::CaptionEffectSourceTrack(WithParams({track}, EffectType::Captions)), 42u);
+    EXPECT_EQ(kvr::project::CaptionEffectSourceTrack(WithParams({track}, EffectType::Timecode)), 0u);
+    EXPECT_EQ(kvr::project::CaptionEffectSourceTrack(WithParams({}, EffectType::Captions)), 0u);
 }
 
 }  // namespace

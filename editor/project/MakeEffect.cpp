@@ -1,0 +1,89 @@
+#include "editor/project/MakeEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+#include "editor/project/VisualizationStyle.h"
+
+namespace kvr::project {
+namespace {
+
+// Bit 63 stands for every option from 59 on, as the visualization styles mark them; an index that is
+// negative or not a number leaves the mask as it was.
+std::uint64_t MaskForOption(double value, std::uint64_t running) {
+    const double index = std::trunc(value + 0.5);
+    if (!(index >= 0)) return running;
+    if (index >= 59) return std::uint64_t{1} << 63;
+    return std::uint64_t{1} << static_cast<int>(index);
+}
+
+}  // namespace
+
+EffectParamSource EffectParamSourceOf(EffectType type) {
+    if (type == EffectType::Captions) return EffectParamSource::Captions;
+    if (IsPostFxEffect(type)) return EffectParamSource::PostFx;
+    if (type == EffectType::AnalogFinish) return EffectParamSource::AnalogFinish;
+    if (IsOverlayEffect(type)) return EffectParamSource::Overlay;
+    if (IsBackdropEffect(type)) return EffectParamSource::Backdrop;
+    if (static_cast<std::uint32_t>(type) < kEffectTypeCount) return EffectParamSource::OwnList;
+    return EffectParamSource::None;
+}
+
+Effect MakeEffect(EffectType type, std::uint64_t id) {
+    Effect effect;
+    effect.id = id;
+    effect.type = type;
+    effect.enabled = true;
+    // Each family's list joins here, chosen by EffectParamSourceOf, as its renderer is built. Placing a
+    // visualization already sets its "Style", so that list starts with it.
+    if (type == EffectType::MusicVisualization) {
+        EffectParam style = DefaultEffectParam(L"Style");
+        style.kind = EffectParamKind::Choice;
+        style.options.assign(std::begin(kStyleNames), std::end(kStyleNames));
+        style.maximum = static_cast<double>(style.options.size()) - 1;
+        style.step = 1;
+        style.extraFlag = true;  // the choice every other parameter's style mask is tested against
+        effect.params.push_back(std::move(style));
+    }
+    return effect;
+}
+
+EffectParam DefaultEffectParam(std::wstring name) {
+    EffectParam param;
+    param.name = std::move(name);
+    param.gradient = MakeFlatGradient(0, 0, 0);
+    param.gradient.colorStops.clear();
+    param.gradient.opacityStops.clear();
+    return param;
+}
+
+EffectParam GradientOf(std::wstring name, Gradient gradient) {
+    EffectParam param = DefaultEffectParam(std::move(name));
+    param.kind = EffectParamKind::Gradient;
+    param.maximum = 1;
+    param.step = 0.01;
+    param.gradient = std::move(gradient);
+    return param;
+}
+
+std::vector<bool> EffectParamsApplyingAt(const Effect& effect, std::int64_t time) {
+    const auto& params = effect.params;
+    const bool flaggedGate = std::any_of(params.begin(), params.end(), [](const EffectParam& p) {
+        return p.kind == EffectParamKind::Choice && p.extraFlag;
+    });
+    std::vector<bool> applies(params.size(), true);
+    std::uint64_t running = 0;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const EffectParam& p = params[i];
+        if (p.name == L"Mix") continue;
+        if (p.kind == EffectParamKind::Choice && (flaggedGate ? p.extraFlag : running == 0)) {
+            running = MaskForOption(p.value.Evaluate(time), running);
+        }
+        if (p.extraValue != 0 && (p.extraValue & running) == 0) applies[i] = false;
+    }
+    return applies;
+}
+
+}  // namespace kvr::project
