@@ -17,18 +17,24 @@ function(kvr_library name)
   endif()
 
   if(KVR_BUILD_TESTS)
-    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-    if(test_sources)
-      add_executable(${name}_tests ${test_sources})
-      target_link_libraries(${name}_tests PRIVATE ${name} kvr_testing GTest::gtest GTest::gmock ${ARG_TEST_DEPS})
-      set(labels "")
-      if(ARG_TEST_LABELS)
-        set(labels LABELS ${ARG_TEST_LABELS})
-      endif()
-      # Discovered when ctest runs, so each test is its own process and ctest -j spreads them.
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                           PROPERTIES TIMEOUT 300 ${labels}
-                           ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp")
-    endif()
+    kvr_test_executable(${name}_tests ${name} tests "${ARG_TEST_DEPS}" "${ARG_TEST_LABELS}")
   endif()
+endfunction()
+
+# One GoogleTest executable over <folder>/<subfolder>/*.cpp, linked with the library.
+function(kvr_test_executable target library subfolder deps labels)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subfolder}/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  add_executable(${target} ${test_sources})
+  target_link_libraries(${target} PRIVATE ${library} kvr_testing GTest::gtest GTest::gmock ${deps})
+  set(label_property "")
+  if(labels)
+    set(label_property LABELS ${labels})
+  endif()
+  # Discovered when ctest runs, so each test is its own process and ctest -j spreads them.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300 ${label_property}
+                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp")
 endfunction()
