@@ -258,20 +258,30 @@ std::string_view EffectProgramUnitKey(EffectProgramUnit unit) {
     return "video_pixels";
 }
 
-std::string_view EffectTypeKey(EffectType type) {
+const char* EffectTypeKey(EffectType type) {
     const TypeRow* row = RowOf(type);
     return row ? row->key : kTypes[0].key;
 }
 
-std::optional<EffectType> EffectTypeFromKey(std::string_view key) {
-    if (key == "filmEmulation") return EffectType::AnalogFinish;
+bool EffectTypeFromKey(std::string_view key, EffectType* type) {
+    if (!type) return false;
+    if (key == "filmEmulation") {
+        *type = EffectType::AnalogFinish;
+        return true;
+    }
     for (std::uint32_t n = 0; n < kEffectTypeCount; ++n) {
-        if (key == kTypes[n].key) return static_cast<EffectType>(n);
+        if (key == kTypes[n].key) {
+            *type = static_cast<EffectType>(n);
+            return true;
+        }
     }
     for (std::uint32_t i = 0; i < kRetiredCreativeKeys.size(); ++i) {
-        if (key == kRetiredCreativeKeys[i]) return static_cast<EffectType>(19 + 3 * (i / 10) + (i % 10) % 3);
+        if (key == kRetiredCreativeKeys[i]) {
+            *type = static_cast<EffectType>(19 + 3 * (i / 10) + (i % 10) % 3);
+            return true;
+        }
     }
-    return std::nullopt;
+    return false;
 }
 
 std::wstring_view EffectName(EffectType type) {

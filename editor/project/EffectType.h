@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace kvr::project {
@@ -204,10 +203,11 @@ enum class EffectProgramUnit : std::uint32_t {
 // "frame_selection", ..., "audio"; a value outside the enumeration gives "video_pixels".
 std::string_view EffectProgramUnitKey(EffectProgramUnit unit);
 
-// The persisted key; a number outside 1 to 176 gives "transform".
-std::string_view EffectTypeKey(EffectType type);
-// Exact keys first, then "filmEmulation" and the retired creative keys; an unknown key gives nothing.
-std::optional<EffectType> EffectTypeFromKey(std::string_view key);
+// The persisted key, static text; a number outside 1 to 176 gives "transform".
+const char* EffectTypeKey(EffectType type);
+// "filmEmulation", then the current keys, then the retired creative keys, compared exactly; false leaves
+// *type untouched, as does a null type.
+bool EffectTypeFromKey(std::string_view key, EffectType* type);
 
 // "Effect" for a number outside the table.
 std::wstring_view EffectName(EffectType type);

@@ -82,8 +82,19 @@ std::uint32_t Value(TransitionType type) {
 
 }  // namespace
 
-const char* TransitionTypeToken(TransitionType type) {
-    return Value(type) < kTypes.size() ? kTypes[Value(type)].token : "";
+const char* TransitionTypeKey(TransitionType type) {
+    return Value(type) < kTypes.size() ? kTypes[Value(type)].token : kTypes[0].token;
+}
+
+bool TransitionTypeFromKey(std::string_view key, TransitionType* type) {
+    if (!type) return false;
+    for (std::uint32_t value = 0; value < kTypes.size(); ++value) {
+        if (key == kTypes[value].token) {
+            *type = static_cast<TransitionType>(value);
+            return true;
+        }
+    }
+    return false;
 }
 
 const wchar_t* TransitionName(TransitionType type) {

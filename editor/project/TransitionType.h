@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kvr::project {
@@ -69,8 +70,10 @@ enum class TransitionType : std::uint32_t {
 
 inline constexpr std::uint32_t kTransitionTypeCount = 58;
 
-// The key a type is stored under; empty for values outside the enumeration.
-const char* TransitionTypeToken(TransitionType type);
+// The key a type is stored under, static text; values outside the enumeration give "crossDissolve".
+const char* TransitionTypeKey(TransitionType type);
+// Exact comparison; false leaves *type untouched, as does a null type.
+bool TransitionTypeFromKey(std::string_view key, TransitionType* type);
 // Values outside the enumeration read "Transition" and "Dissolve".
 const wchar_t* TransitionName(TransitionType type);
 const wchar_t* TransitionCategory(TransitionType type);

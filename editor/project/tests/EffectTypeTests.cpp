@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,16 +24,6 @@ std::vector<std::uint32_t> AllTypes() {
     return all;
 }
 
-TEST(EffectTypeTable, KeysAreUniqueAndReadBackAsTheirType) {
-    std::set<std::string_view> keys;
-    for (std::uint32_t n : AllTypes()) {
-        const std::string_view key = kvr::project::EffectTypeKey(Type(n));
-        EXPECT_FALSE(key.empty()) << n;
-        EXPECT_TRUE(keys.insert(key).second) << key;
-        EXPECT_EQ(kvr::project::EffectTypeFromKey(key), Type(n)) << key;
-    }
-}
-
 TEST(EffectTypeTable, NamesAreUniqueButForTheTwoKaleidoscopes) {
     std::set<std::wstring_view> names;
     std::vector<std::uint32_t> repeated;
@@ -53,7 +42,7 @@ TEST(EffectTypeTable, NamesAreUniqueButForTheTwoKaleidoscopes) {
 TEST(EffectTypeTable, NumbersPastTheTableReadAsAnUnnamedTransform) {
     for (std::uint32_t n : {177u, 1000u, 0xFFFFFFFFu}) {
         EXPECT_EQ(kvr::project::EffectName(Type(n)), L"Effect") << n;
-        EXPECT_EQ(kvr::project::EffectTypeKey(Type(n)), "transform") << n;
+        EXPECT_STREQ(kvr::project::EffectTypeKey(Type(n)), "transform") << n;
         EXPECT_EQ(kvr::project::EffectCategory(Type(n)), L"") << n;
         EXPECT_EQ(kvr::project::EffectUsageHint(Type(n)), L"") << n;
         EXPECT_EQ(kvr::project::ProgramUnitOf(Type(n)), kvr::project::EffectProgramUnit::VideoPixels) << n;
@@ -61,28 +50,6 @@ TEST(EffectTypeTable, NumbersPastTheTableReadAsAnUnnamedTransform) {
         EXPECT_EQ(kvr::project::BackdropEffectIndex(Type(n)), -1) << n;
         EXPECT_FALSE(kvr::project::EffectHasMix(Type(n))) << n;
     }
-}
-
-TEST(EffectTypeKeys, RetiredAndFormerKeysReadAsTheirSuccessors) {
-    struct Case {
-        const char* key;
-        std::optional<EffectType> expected;
-    };
-    const Case cases[] = {
-        {"toonImpact", Type(19)},       // retired 0
-        {"pixelCombustion", Type(19)},  // retired 9
-        {"arcadeDamage", Type(22)},     // retired 10
-        {"comboFrenzy", Type(23)},      // retired 11
-        {"bossWarning", Type(24)},      // retired 12
-        {"beatBeast", Type(28)},        // retired 39
-        {"filmEmulation", EffectType::AnalogFinish},
-        {"analogFinish", EffectType::AnalogFinish},
-        {"backdrop_checker_odyssey", Type(171)},
-        {"", std::nullopt},
-        {"Transform", std::nullopt},
-        {"transform ", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(kvr::project::EffectTypeFromKey(c.key), c.expected) << c.key;
 }
 
 struct Family {

@@ -61,10 +61,10 @@ TEST(TransitionParams, FixedTypesGetTheirParametersInOrder) {
     };
     for (const Case& c : cases) {
         const std::vector<EffectParam> params = TransitionParams(c.type);
-        ASSERT_EQ(params.size(), c.rows.size()) << kvr::project::TransitionTypeToken(c.type);
+        ASSERT_EQ(params.size(), c.rows.size()) << kvr::project::TransitionTypeKey(c.type);
         for (std::size_t i = 0; i < params.size(); ++i) {
             const EffectParam& p = params[i];
-            SCOPED_TRACE(std::string(kvr::project::TransitionTypeToken(c.type)) + " " + vy::ToUtf8(p.name));
+            SCOPED_TRACE(std::string(kvr::project::TransitionTypeKey(c.type)) + " " + vy::ToUtf8(p.name));
             EXPECT_EQ(p.name, c.rows[i].name);
             EXPECT_EQ(p.defaultValue, c.rows[i].defaultValue);
             EXPECT_EQ(p.value.constant, c.rows[i].defaultValue);
@@ -97,7 +97,7 @@ TEST(TransitionParams, KineticTypesShareOneShapeWithTheirOwnDefaults) {
     const std::vector<std::wstring> eases = {L"Linear",  L"Smooth",     L"Ease Out",
                                              L"Ease In", L"Anticipate", L"Overshoot"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(kvr::project::TransitionTypeToken(c.type));
+        SCOPED_TRACE(kvr::project::TransitionTypeKey(c.type));
         const std::vector<EffectParam> params = TransitionParams(c.type);
         EXPECT_EQ(params, kvr::project::MakeKineticParams(c.type));
         ASSERT_EQ(Names(params),

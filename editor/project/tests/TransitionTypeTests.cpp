@@ -81,12 +81,12 @@ TEST(TransitionTypes, EveryTypeHasItsKeyNameAndCategory) {
         {55, "constantPower", L"Equal Power", L"Crossfade"},
         {56, "constantGain", L"Linear Fade", L"Crossfade"},
         {57, "smartTransition", L"Smart Transition", L"Smart"},
-        {58, "", L"Transition", L"Dissolve"},
-        {0xFFFFFFFF, "", L"Transition", L"Dissolve"},
+        {58, "crossDissolve", L"Transition", L"Dissolve"},
+        {0xFFFFFFFF, "crossDissolve", L"Transition", L"Dissolve"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value));
-        EXPECT_STREQ(kvr::project::TransitionTypeToken(Type(c.value)), c.key);
+        EXPECT_STREQ(kvr::project::TransitionTypeKey(Type(c.value)), c.key);
         EXPECT_STREQ(kvr::project::TransitionName(Type(c.value)), c.name);
         EXPECT_STREQ(kvr::project::TransitionCategory(Type(c.value)), c.category);
     }
