@@ -7,18 +7,15 @@
 #include <limits>
 #include <string>
 
+#include "testing/JsonTesting.h"
+
 namespace {
 
 using kvr::project::ColorJson;
 using kvr::project::CurveJson;
 using kvr::project::RationalJson;
+using kvr::testing::ParseJson;
 using vy::platform::Json;
-
-Json Parse(const std::string& text) {
-    Json value;
-    EXPECT_TRUE(Json::Parse(text, &value)) << text;
-    return value;
-}
 
 constexpr const char* kUntouchedMessage = "untouched";
 
@@ -104,7 +101,7 @@ TEST(CurveRecords, ReadAsWrittenOrRefuseLeavingTheCurve) {
         const vy::Curve before = Keyed(-1, {{7, 7, vy::Interpolation::Hold}});
         vy::Curve curve = before;
         std::string message = kUntouchedMessage;
-        EXPECT_EQ(kvr::project::ReadCurve(Parse(c.text), &curve, &message), c.message == nullptr);
+        EXPECT_EQ(kvr::project::ReadCurve(ParseJson(c.text), &curve, &message), c.message == nullptr);
         const vy::Curve& expected = c.message ? before : c.expected;
         EXPECT_EQ(CurveJson(curve).Write(), CurveJson(expected).Write());
         EXPECT_EQ(curve.constant, expected.constant);
@@ -153,7 +150,7 @@ TEST(CurveRecords, WrittenCurvesListEveryMemberAndReadBackEqual) {
         R"("time":5,"value":3}]})");
     EXPECT_EQ(CurveJson(vy::Curve{1.5, {}}).Write(), R"({"constant":1.5,"keys":[]})");
     vy::Curve read;
-    ASSERT_TRUE(kvr::project::ReadCurve(Parse(json.Write()), &read, nullptr));
+    ASSERT_TRUE(kvr::project::ReadCurve(ParseJson(json.Write()), &read, nullptr));
     EXPECT_EQ(CurveJson(read).Write(), json.Write());
     EXPECT_EQ(read.constant, 2);
 }
@@ -166,9 +163,9 @@ TEST(ColorRecords, ReadClampedOrRefuseLeavingTheColor) {
         vy::Color expected;
     };
     const Case cases[] = {
-        {"an empty object", Parse("{}"), nullptr, {0, 0, 0, 1}},
-        {"out-of-range components", Parse(R"({"r":2,"g":-1})"), nullptr, {1, 0, 0, 1}},
-        {"all four", Parse(R"({"r":0.25,"g":0.5,"b":0.75,"a":0})"), nullptr, {0.25f, 0.5f, 0.75f, 0}},
+        {"an empty object", ParseJson("{}"), nullptr, {0, 0, 0, 1}},
+        {"out-of-range components", ParseJson(R"({"r":2,"g":-1})"), nullptr, {1, 0, 0, 1}},
+        {"all four", ParseJson(R"({"r":0.25,"g":0.5,"b":0.75,"a":0})"), nullptr, {0.25f, 0.5f, 0.75f, 0}},
         {"a string", Json("#ff0000"), "Expected a color object.", {}},
         {"a non-finite component",
          Json::MakeObject().Set("b", std::numeric_limits<double>::infinity()),
@@ -201,24 +198,24 @@ TEST(RationalRecords, ReadReducedOrRefuseLeavingTheRational) {
         return Json::MakeObject().Set("num", num).Set("den", den);
     };
     const Case cases[] = {
-        {"a broadcast rate", Parse(R"({"num":60000,"den":1001})"), nullptr, {60000, 1001}},
-        {"a reducible rate", Parse(R"({"num":30,"den":2})"), nullptr, {15, 1}},
-        {"a negative denominator", Parse(R"({"num":50,"den":-100})"), nullptr, {-1, 2}},
-        {"both negative", Parse(R"({"num":-4,"den":-6})"), nullptr, {2, 3}},
-        {"zero over seven", Parse(R"({"num":0,"den":7})"), nullptr, {0, 1}},
-        {"zero over minus seven", Parse(R"({"num":0,"den":-7})"), nullptr, {0, 1}},
-        {"an empty object", Parse("{}"), nullptr, {0, 1}},
+        {"a broadcast rate", ParseJson(R"({"num":60000,"den":1001})"), nullptr, {60000, 1001}},
+        {"a reducible rate", ParseJson(R"({"num":30,"den":2})"), nullptr, {15, 1}},
+        {"a negative denominator", ParseJson(R"({"num":50,"den":-100})"), nullptr, {-1, 2}},
+        {"both negative", ParseJson(R"({"num":-4,"den":-6})"), nullptr, {2, 3}},
+        {"zero over seven", ParseJson(R"({"num":0,"den":7})"), nullptr, {0, 1}},
+        {"zero over minus seven", ParseJson(R"({"num":0,"den":-7})"), nullptr, {0, 1}},
+        {"an empty object", ParseJson("{}"), nullptr, {0, 1}},
         {"the largest numerator", rational(Json(kMax), Json(1)), nullptr, {kMax, 1}},
         {"the smallest numerator reducing", rational(Json(kMin), Json(2)), nullptr, {kMin / 2, 1}},
         {"the smallest over minus two", rational(Json(kMin), Json(-2)), nullptr, {std::int64_t{1} << 62, 1}},
         {"the smallest over itself", rational(Json(kMin), Json(kMin)), nullptr, {1, 1}},
-        {"a zero denominator", Parse(R"({"num":5,"den":0})"), "A rational denominator is zero.", {}},
-        {"an array", Parse("[1,2]"), "Expected a rational object.", {}},
+        {"a zero denominator", ParseJson(R"({"num":5,"den":0})"), "A rational denominator is zero.", {}},
+        {"an array", ParseJson("[1,2]"), "Expected a rational object.", {}},
         {"the smallest numerator", rational(Json(kMin), Json(1)), outside, {}},
         {"the smallest numerator negated", rational(Json(kMin), Json(-1)), outside, {}},
         {"the smallest denominator", rational(Json(1), Json(kMin)), outside, {}},
         {"a huge negative number", rational(Json(-1e300), Json(1)), outside, {}},
-        {"the smallest numerator as text", Parse(R"({"num":-9223372036854775808,"den":3})"), outside, {}},
+        {"the smallest numerator as text", ParseJson(R"({"num":-9223372036854775808,"den":3})"), outside, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

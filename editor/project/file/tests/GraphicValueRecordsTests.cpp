@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/project/file/DocumentValues.h"
+#include "testing/JsonTesting.h"
 
 namespace {
 
@@ -11,15 +12,10 @@ using kvr::project::GraphicAuthoring;
 using kvr::project::GraphicColor;
 using kvr::project::GraphicParameterType;
 using kvr::project::GraphicParameterValue;
+using kvr::testing::ParseJson;
 using vy::platform::Json;
 
 constexpr const char* kUntouched = "untouched";
-
-Json Parse(const std::string& text) {
-    Json value;
-    EXPECT_TRUE(Json::Parse(text, &value)) << text;
-    return value;
-}
 
 vy::Curve Keyed(double constant, std::int64_t time, double value) {
     vy::Curve curve{constant, {}};
@@ -78,7 +74,7 @@ TEST(GraphicParameterValues, EachTypeWritesOnlyItsKeysAndReadsBack) {
         EXPECT_EQ(keys, c.keys);
         GraphicParameterValue read;
         std::string message = kUntouched;
-        ASSERT_TRUE(kvr::project::ReadGraphicParameterValue(Parse(json.Write()), &read, &message));
+        ASSERT_TRUE(kvr::project::ReadGraphicParameterValue(ParseJson(json.Write()), &read, &message));
         EXPECT_EQ(message, kUntouched);
         EXPECT_TRUE(read == c.value);
         EXPECT_EQ(kvr::project::GraphicParameterValueJson(read).Write(), json.Write());
@@ -131,7 +127,7 @@ TEST(GraphicParameterValues, TolerantMembersReadAsDefaultsAndBrokenOnesAreRefuse
         before.sound = "kept";
         GraphicParameterValue value = before;
         std::string message = kUntouched;
-        EXPECT_EQ(kvr::project::ReadGraphicParameterValue(Parse(c.text), &value, &message),
+        EXPECT_EQ(kvr::project::ReadGraphicParameterValue(ParseJson(c.text), &value, &message),
                   c.message == nullptr);
         EXPECT_TRUE(value == (c.message ? before : c.expected));
         EXPECT_EQ(message, c.message ? c.message : kUntouched);
@@ -144,7 +140,7 @@ TEST(GraphicColors, ChannelsRoundTripAndAFailedReadLeavesTheColor) {
     color.alpha = vy::Curve{0.5, {}};
     const Json json = kvr::project::GraphicColorJson(color);
     GraphicColor read;
-    ASSERT_TRUE(kvr::project::ReadGraphicColor(Parse(json.Write()), &read, nullptr));
+    ASSERT_TRUE(kvr::project::ReadGraphicColor(ParseJson(json.Write()), &read, nullptr));
     EXPECT_EQ(kvr::project::GraphicColorJson(read).Write(), json.Write());
     EXPECT_EQ(read.red.constant, 0.2);
 
@@ -172,7 +168,7 @@ GraphicAuthoring SampleAuthoring() {
 TEST(GraphicAuthoringRecords, RoundTripAndOmitAnUnsetAnchor) {
     const GraphicAuthoring a = SampleAuthoring();
     GraphicAuthoring read;
-    ASSERT_TRUE(kvr::project::ReadGraphicAuthoring(Parse(kvr::project::GraphicAuthoringJson(a).Write()),
+    ASSERT_TRUE(kvr::project::ReadGraphicAuthoring(ParseJson(kvr::project::GraphicAuthoringJson(a).Write()),
                                                    &read, nullptr));
     EXPECT_TRUE(read == a);
 
@@ -183,7 +179,7 @@ TEST(GraphicAuthoringRecords, RoundTripAndOmitAnUnsetAnchor) {
     ASSERT_TRUE(kvr::project::ReadGraphicAuthoring(json, &read, nullptr));
     EXPECT_TRUE(read == unset);
 
-    ASSERT_TRUE(kvr::project::ReadGraphicAuthoring(Parse("{}"), &read, nullptr));
+    ASSERT_TRUE(kvr::project::ReadGraphicAuthoring(ParseJson("{}"), &read, nullptr));
     EXPECT_TRUE(read.Empty());
 }
 
@@ -245,7 +241,8 @@ TEST(GraphicAuthoringRecords, ReadsClampAndRefusalsLeaveTheTarget) {
         const GraphicAuthoring before = SampleAuthoring();
         GraphicAuthoring value = before;
         std::string message = kUntouched;
-        EXPECT_EQ(kvr::project::ReadGraphicAuthoring(Parse(c.text), &value, &message), c.message == nullptr);
+        EXPECT_EQ(kvr::project::ReadGraphicAuthoring(ParseJson(c.text), &value, &message),
+                  c.message == nullptr);
         EXPECT_TRUE(value == (c.message ? before : c.expected));
         EXPECT_EQ(message, c.message ? c.message : kUntouched);
     }
