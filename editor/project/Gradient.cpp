@@ -1,6 +1,8 @@
 #include "editor/project/Gradient.h"
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -74,7 +76,82 @@ auto Resolve(G& gradient, std::wstring_view path) -> decltype(&gradient.angle) {
     return nullptr;
 }
 
+template <typename Stops>
+std::vector<std::size_t> OffsetOrder(const Stops& stops, std::int64_t time) {
+    std::vector<double> offsets;
+    offsets.reserve(stops.size());
+    for (const auto& stop : stops) offsets.push_back(stop.offset.Evaluate(time));
+    std::vector<std::size_t> order(stops.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+    return order;
+}
+
+struct EntryShape {
+    std::wstring_view name;
+    double minimum;
+    double maximum;
+    double defaultValue;
+    double step;
+    bool percent;
+    bool degrees;
+};
+
+constexpr EntryShape kGeometry[] = {
+    {L"Angle", 0, 360, 0, 0.5, false, true},        {L"Center X", -200, 300, 50, 0.3, true, false},
+    {L"Center Y", -200, 300, 50, 0.3, true, false}, {L"Scale", 1, 400, 100, 0.4, true, false},
+    {L"Aspect", 10, 400, 100, 0.4, true, false},
+};
+constexpr EntryShape kColorValues[] = {
+    {L"Offset", 0, 100, 0, 0.3, true, false},   {L"Red", 0, 1, 1, 0.005, false, false},
+    {L"Green", 0, 1, 1, 0.005, false, false},   {L"Blue", 0, 1, 1, 0.005, false, false},
+    {L"Midpoint", 1, 99, 50, 0.3, true, false},
+};
+constexpr EntryShape kOpacityValues[] = {
+    {L"Offset", 0, 100, 0, 0.3, true, false},
+    {L"Opacity", 0, 100, 100, 0.4, true, false},
+    {L"Midpoint", 1, 99, 50, 0.3, true, false},
+};
+
+GradientCurveEntry Entry(const EntryShape& shape, std::wstring path, std::wstring label) {
+    return {std::move(path),    std::move(label), shape.minimum, shape.maximum,
+            shape.defaultValue, shape.step,       shape.percent, shape.degrees};
+}
+
+template <typename Stops, std::size_t N>
+void AppendStopEntries(std::vector<GradientCurveEntry>& out, const Stops& stops, std::int64_t time,
+                       std::wstring_view pathPrefix, std::wstring_view labelPrefix,
+                       const EntryShape (&values)[N]) {
+    std::size_t place = 0;
+    for (std::size_t index : OffsetOrder(stops, time)) {
+        ++place;
+        const std::wstring stop = std::wstring(pathPrefix) + std::to_wstring(stops[index].id) + L"/";
+        const std::wstring label = std::wstring(labelPrefix) + std::to_wstring(place) + L" ";
+        for (const EntryShape& value : values)
+            out.push_back(Entry(value, stop + std::wstring(value.name), label + std::wstring(value.name)));
+    }
+}
+
 }  // namespace
+
+std::vector<std::size_t> Gradient::ColorOrder(std::int64_t time) const {
+    return OffsetOrder(colorStops, time);
+}
+
+std::vector<std::size_t> Gradient::OpacityOrder(std::int64_t time) const {
+    return OffsetOrder(opacityStops, time);
+}
+
+std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& gradient, std::int64_t time) {
+    std::vector<GradientCurveEntry> out;
+    out.reserve(5 + gradient.colorStops.size() * 5 + gradient.opacityStops.size() * 3);
+    for (const EntryShape& value : kGeometry)
+        out.push_back(Entry(value, std::wstring(value.name), std::wstring(value.name)));
+    AppendStopEntries(out, gradient.colorStops, time, kColorStopPrefix, L"Color ", kColorValues);
+    AppendStopEntries(out, gradient.opacityStops, time, kOpacityStopPrefix, L"Opacity ", kOpacityValues);
+    return out;
+}
 
 Gradient MakeFlatGradient(double red, double green, double blue) {
     Gradient g;

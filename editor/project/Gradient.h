@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +52,23 @@ struct Gradient {
     std::vector<GradientColorStop> colorStops;  // compared in order
     std::vector<GradientOpacityStop> opacityStops;
 
+    // Indices of the stops by offset at the time; equal or unordered offsets keep storage order.
+    std::vector<std::size_t> ColorOrder(std::int64_t time) const;
+    std::vector<std::size_t> OpacityOrder(std::int64_t time) const;
+
     bool operator==(const Gradient&) const = default;
+};
+
+// One animatable value of a gradient, with what an editor needs to offer it.
+struct GradientCurveEntry {
+    std::wstring path;
+    std::wstring label;
+    double minimum = 0;
+    double maximum = 100;
+    double defaultValue = 0;
+    double step = 0.3;
+    bool percent = false;
+    bool degrees = false;
 };
 
 // A linear, clamped, dithered Oklab gradient of one colour (components 0 to 1), opaque at both ends.
@@ -61,5 +79,8 @@ Gradient MakeFlatGradient(double red, double green, double blue);
 // <id>/Offset|Opacity|Midpoint"; nothing for anything else.
 vy::Curve* ResolveGradientCurve(Gradient& gradient, std::wstring_view path);
 const vy::Curve* ResolveGradientCurve(const Gradient& gradient, std::wstring_view path);
+// Geometry first, then each colour stop and each opacity stop in offset order at the time; a path
+// follows its stop's id, a label its place.
+std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& gradient, std::int64_t time);
 
 }  // namespace kvr::project

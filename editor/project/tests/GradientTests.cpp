@@ -79,4 +79,50 @@ TEST(Gradient, SubPathsAddressGeometryAndStopChannels) {
     }
 }
 
+TEST(Gradient, CurvePathsFollowStopIdsAndLabelsFollowTheirPlaceAtTheTime) {
+    Gradient g = kvr::project::MakeFlatGradient(1, 1, 1);
+    // Colour stop 2 starts right of stop 1 and crosses it by one second.
+    g.colorStops[1].offset = vy::Curve{100, {}};
+    g.colorStops[1].offset.SetKeyValue(0, 100);
+    g.colorStops[1].offset.SetKeyValue(vy::kTicksPerSecond, 0);
+    g.colorStops[0].offset = vy::Curve{50, {}};
+    struct Case {
+        const char* label;
+        std::int64_t time;
+        std::size_t index;
+        const wchar_t* path;
+        const wchar_t* entryLabel;
+        double minimum;
+        double maximum;
+        double defaultValue;
+        double step;
+    };
+    const Case cases[] = {
+        {"angle first", 0, 0, L"Angle", L"Angle", 0, 360, 0, 0.5},
+        {"aspect last of the geometry", 0, 4, L"Aspect", L"Aspect", 10, 400, 100, 0.4},
+        {"stop 1 first at the start", 0, 5, L"Color Stop 1/Offset", L"Color 1 Offset", 0, 100, 0, 0.3},
+        {"stop 2 second at the start", 0, 11, L"Color Stop 2/Red", L"Color 2 Red", 0, 1, 1, 0.005},
+        {"stop 2 first once it crossed", vy::kTicksPerSecond, 6, L"Color Stop 2/Red", L"Color 1 Red", 0, 1, 1,
+         0.005},
+        {"opacity stops after the colour stops", 0, 15, L"Opacity Stop 3/Offset", L"Opacity 1 Offset", 0, 100,
+         0, 0.3},
+        {"opacity value", 0, 19, L"Opacity Stop 4/Opacity", L"Opacity 2 Opacity", 0, 100, 100, 0.4},
+        {"midpoint last", 0, 20, L"Opacity Stop 4/Midpoint", L"Opacity 2 Midpoint", 1, 99, 50, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto entries = kvr::project::GradientCurvePaths(g, c.time);
+        ASSERT_EQ(entries.size(), 21u);
+        const auto& e = entries[c.index];
+        EXPECT_EQ(e.path, c.path);
+        EXPECT_EQ(e.label, c.entryLabel);
+        EXPECT_EQ(e.minimum, c.minimum);
+        EXPECT_EQ(e.maximum, c.maximum);
+        EXPECT_EQ(e.defaultValue, c.defaultValue);
+        EXPECT_EQ(e.step, c.step);
+        EXPECT_NE(kvr::project::ResolveGradientCurve(g, e.path), nullptr);
+    }
+    EXPECT_EQ(kvr::project::GradientCurvePaths(Gradient{}, 0).size(), 5u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/project/ClipParameters.h"
 #include "editor/project/commands/UndoStack.h"
 #include "editor/project/tests/ProjectTesting.h"
 #include "framework/base/Text.h"
@@ -14,6 +15,30 @@
 // Fixtures for the command tests: a document with media and one sequence, a text form of what an
 // edit may change, and the round trip every command must survive.
 namespace kvr::project::testing {
+
+inline void DescribeCurve(std::ostream& out, const char* name, const vy::Curve& curve) {
+    out << " " << name << " " << curve.constant;
+    for (const vy::Keyframe& key : curve.keys) out << " @" << key.time << "=" << key.value;
+}
+
+inline void DescribeColor(std::ostream& out, const char* name, const vy::Color& color) {
+    out << " " << name << " " << color.r << "," << color.g << "," << color.b << "," << color.a;
+}
+
+// How the clip's picture is laid onto the frame.
+inline void DescribeLook(std::ostream& out, const Clip& clip) {
+    const Motion& m = clip.motion;
+    out << "   look blend " << static_cast<int>(clip.blendMode) << " mode " << static_cast<int>(m.scaleMode)
+        << " filter " << static_cast<int>(m.scaleFilter) << " uniform " << m.uniformScale << " uv "
+        << m.uv.enabled << " wrap " << static_cast<int>(m.uv.wrap) << " spatial " << m.positionSpatial.size();
+    DescribeColor(out, "background", m.background);
+    DescribeColor(out, "blank", clip.blankColor);
+    for (int id = 0; id <= static_cast<int>(ParamId::Pan); ++id) {
+        if (const vy::Curve* curve = CurveFor(clip, static_cast<ParamId>(id)))
+            DescribeCurve(out, std::to_string(id).c_str(), *curve);
+    }
+    out << "\n";
+}
 
 // Every field an edit of this library may change, as text, so that states compare whole.
 inline std::string Describe(const Project& project) {
@@ -42,6 +67,7 @@ inline std::string Describe(const Project& project) {
                     << clip->sourceId << " " << clip->sourceIn << ".." << clip->sourceOut << " at "
                     << clip->timelineStart << "+" << clip->timelineDuration << " link " << clip->linkGroupId
                     << " effects " << clip->effects.size() << "\n";
+                DescribeLook(out, *clip);
             }
             for (const Transition& transition : track->Transitions()) {
                 out << "  transition " << transition.id << " " << transition.outgoingClipId << ">"
@@ -65,6 +91,11 @@ struct StackFixture {
     // Pushes at a time well apart from the last push.
     int Push(ProjectCommandPtr command) {
         now += 1000;
+        return stack.Push(project, std::move(command));
+    }
+    // Pushes ms after the last push, for the history's merge window.
+    int PushAfter(std::uint64_t ms, ProjectCommandPtr command) {
+        now += ms;
         return stack.Push(project, std::move(command));
     }
     bool Undo() { return stack.MoveTo(project, stack.index - 1); }
@@ -109,11 +140,42 @@ struct SequenceFixture : StackFixture {
     }
 };
 
+// Counts the runs of the command's closure, so that a test can tell that undo and redo never run it.
+inline std::shared_ptr<int> CountRuns(ProjectCommand& command) {
+    auto runs = std::make_shared<int>(0);
+    if (auto* edit = dynamic_cast<command_detail::SequenceEdit*>(&command)) {
+        edit->edit = [inner = std::move(edit->edit), runs](Project& p, Sequence& s) {
+            ++*runs;
+            return inner ? inner(p, s) : command_detail::EditResult::Refused;
+        };
+    } else if (auto* whole = dynamic_cast<command_detail::ProjectEdit*>(&command)) {
+        whole->edit = [inner = std::move(whole->edit), runs](Project& p) {
+            ++*runs;
+            return inner ? inner(p) : command_detail::EditResult::Refused;
+        };
+    }
+    return runs;
+}
+
+// Pushes a command that must leave no undo step: the push answers expected (1 nothing changed,
+// 2 refused) and the document stays exactly as it was.
+inline void ExpectNoStep(StackFixture& f, ProjectCommandPtr command, int expected) {
+    ASSERT_TRUE(command);
+    const std::string before = Describe(f.project);
+    const std::size_t steps = f.stack.commands.size();
+    EXPECT_EQ(f.Push(std::move(command)), expected);
+    EXPECT_EQ(Describe(f.project), before);
+    EXPECT_EQ(f.stack.commands.size(), steps);
+}
+
 // Applies the command, undoes and redoes it: undo gives the state before, redo the state after with
 // the same ids, without running the edit again. Returns the state after the first apply.
 inline std::string ExpectRoundTrip(StackFixture& f, ProjectCommandPtr command) {
     const std::string before = Describe(f.project);
     const std::uint64_t counter = f.project.data().idCounter;
+    EXPECT_TRUE(command);
+    if (!command) return before;
+    const std::shared_ptr<int> runs = CountRuns(*command);
     EXPECT_EQ(f.Push(std::move(command)), 0);
     const std::string after = Describe(f.project);
     const std::uint64_t counterAfter = f.project.data().idCounter;
@@ -125,6 +187,7 @@ inline std::string ExpectRoundTrip(StackFixture& f, ProjectCommandPtr command) {
     EXPECT_TRUE(f.Redo());
     EXPECT_EQ(Describe(f.project), after);
     EXPECT_EQ(f.project.data().idCounter, counterAfter);
+    EXPECT_EQ(*runs, 1);
     return after;
 }
 
