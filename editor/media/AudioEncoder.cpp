@@ -14,6 +14,7 @@ extern "C" {
 
 #include "editor/media/FfmpegSupport.h"
 #include "editor/media/MediaLibrary.h"
+#include "framework/base/Text.h"
 #include "framework/platform/AtomicFile.h"
 #include "framework/platform/StagingPaths.h"
 
@@ -31,12 +32,6 @@ bool CodecTakesBitRate(ExportAudioCodec codec) {
     return codec == ExportAudioCodec::Aac || codec == ExportAudioCodec::Opus ||
            codec == ExportAudioCodec::Vorbis || codec == ExportAudioCodec::Mp3 ||
            codec == ExportAudioCodec::Mp2;
-}
-
-std::wstring Widen(const char* text) {
-    std::wstring out;
-    for (const char* p = text; *p; ++p) out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
-    return out;
 }
 
 }  // namespace
@@ -183,7 +178,7 @@ bool AttachedAudioEncoder::Open(void* formatContext, const AudioEncoderSettings&
     s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
     if (s.frame == nullptr || s.packet == nullptr) return s.Fail("Could not allocate export audio state.");
-    s.encoderName = Widen(encoder->name);
+    s.encoderName = vy::ToWide(encoder->name);
     return true;
 }
 
