@@ -32,16 +32,34 @@ std::string RecipeHash(std::string_view recipe) {
     return text;
 }
 
-int RunProgram(const std::vector<std::string>& argv) {
+// With output set, the program's standard output is read into it.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr) {
     std::vector<char*> raw;
     for (const std::string& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
     raw.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (output && ::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (output) posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        ::close(pipeEnds[1]);
+        if (spawned == 0) {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = ::read(pipeEnds[0], buffer, sizeof(buffer))) != 0) {
+                if (got > 0)
+                    output->append(buffer, static_cast<std::size_t>(got));
+                else if (errno != EINTR)
+                    break;
+            }
+        }
+        ::close(pipeEnds[0]);
+    }
     if (spawned != 0) return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -197,6 +215,31 @@ fs::path RandomBytesMp4Fixture() {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return static_cast<bool>(out);
     });
+}
+
+std::string ProbeJson(const fs::path& file, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"ffprobe", "-v", "error", "-of", "json"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.push_back("file:" + file.string());
+    std::string output;
+    if (RunProgram(argv, &output) != 0) return {};
+    return output;
+}
+
+std::string JsonField(std::string_view json, std::string_view key) {
+    const std::string quoted = "\"" + std::string(key) + "\"";
+    std::size_t at = json.find(quoted);
+    if (at == std::string_view::npos) return {};
+    at = json.find(':', at + quoted.size());
+    if (at == std::string_view::npos) return {};
+    at = json.find_first_not_of(" \t\n", at + 1);
+    if (at == std::string_view::npos) return {};
+    if (json[at] == '"') {
+        const std::size_t end = json.find('"', at + 1);
+        return std::string(json.substr(at + 1, end == std::string_view::npos ? end : end - at - 1));
+    }
+    const std::size_t end = json.find_first_of(",}\n", at);
+    return std::string(json.substr(at, end == std::string_view::npos ? end : end - at));
 }
 
 }  // namespace kvr::testing

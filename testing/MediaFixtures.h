@@ -32,4 +32,9 @@ std::filesystem::path Wav48kFixture();           // 48 kHz stereo 16-bit WAV, 3 
 std::filesystem::path TruncatedMp4Fixture();     // the first half of the long-GOP file
 std::filesystem::path RandomBytesMp4Fixture();   // 64 KiB of noise named .mp4
 
+// ffprobe's JSON for the file with these arguments (say "-show_streams"); empty when ffprobe fails.
+std::string ProbeJson(const std::filesystem::path& file, const std::vector<std::string>& arguments);
+// The first value of the key in the JSON text, unquoted; empty when absent. Enough for ffprobe's flat fields.
+std::string JsonField(std::string_view json, std::string_view key);
+
 }  // namespace kvr::testing

@@ -1,8 +1,8 @@
 #include "editor/media/MediaResidency.h"
 
+#include "editor/media/CodecLevels.h"
+
 #include <algorithm>
-#include <array>
-#include <utility>
 
 namespace kvr::media {
 
@@ -10,39 +10,6 @@ namespace {
 
 constexpr std::uint64_t kGiB = 1ull << 30;
 constexpr std::uint64_t kSmallestUsableMemory = kGiB + kGiB / 2;
-
-// MaxLumaPs of ITU-T H.265, general tier and level limits, by level x 10.
-constexpr std::array<std::pair<std::uint32_t, std::uint64_t>, 13> kHevcMaxLumaPs = {{
-    {10, 36864},
-    {20, 122880},
-    {21, 245760},
-    {30, 552960},
-    {31, 983040},
-    {40, 2228224},
-    {41, 2228224},
-    {50, 8912896},
-    {51, 8912896},
-    {52, 8912896},
-    {60, 35651584},
-    {61, 35651584},
-    {62, 35651584},
-}};
-
-// MaxDpbMbs of ITU-T H.264 Table A-1, by level x 10.
-constexpr std::array<std::pair<std::uint32_t, std::uint64_t>, 19> kH264MaxDpbMbs = {{
-    {10, 396},    {11, 900},    {12, 2376},   {13, 2376},   {20, 2376},   {21, 4752},  {22, 8100},
-    {30, 8100},   {31, 18000},  {32, 20480},  {40, 32768},  {41, 32768},  {42, 34816}, {50, 110400},
-    {51, 184320}, {52, 184320}, {60, 696320}, {61, 696320}, {62, 696320},
-}};
-
-template <std::size_t N>
-std::uint64_t LevelLimit(const std::array<std::pair<std::uint32_t, std::uint64_t>, N>& table,
-                         std::uint32_t level) {
-    for (const auto& [key, value] : table) {
-        if (key == level) return value;
-    }
-    return 0;
-}
 
 std::uint64_t LowerToWorkingSet(std::uint64_t bytes, std::uint64_t workingSet) {
     if (workingSet == 0) return bytes;
@@ -165,8 +132,9 @@ std::uint32_t WorstCaseDecodedPictureBuffer(const DecodeStreamInfo& info) {
         case DecodeCodec::Vp9:
             return 9;
         case DecodeCodec::Hevc: {
-            const std::uint64_t maxLumaPs = LevelLimit(kHevcMaxLumaPs, info.levelTimesTen);
-            if (maxLumaPs == 0) return 16;
+            const CodecLevelLimits* limits = FindHevcLevelLimits(info.levelTimesTen * 3);
+            if (limits == nullptr) return 16;
+            const std::uint64_t maxLumaPs = limits->maxDpbSize;
             const std::uint64_t size = static_cast<std::uint64_t>(info.width) * info.height;
             if (size > maxLumaPs * 3 / 4) return 6;
             if (size > maxLumaPs / 2) return 8;
@@ -174,8 +142,9 @@ std::uint32_t WorstCaseDecodedPictureBuffer(const DecodeStreamInfo& info) {
             return 16;
         }
         case DecodeCodec::H264: {
-            const std::uint64_t maxDpbMbs = LevelLimit(kH264MaxDpbMbs, info.levelTimesTen);
-            if (maxDpbMbs == 0) return 16;
+            const CodecLevelLimits* limits = FindH264LevelLimits(info.levelTimesTen);
+            if (limits == nullptr) return 16;
+            const std::uint64_t maxDpbMbs = limits->maxDpbSize;
             const std::uint64_t macroblocks =
                 static_cast<std::uint64_t>((info.width + 15) / 16) * ((info.height + 15) / 16);
             if (maxDpbMbs < macroblocks) return 1;
