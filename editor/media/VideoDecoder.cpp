@@ -107,7 +107,7 @@ std::string AsciiText(const std::wstring& text) {
 }
 
 bool SameFraction(AVRational a, const vy::Rational& b) {
-    return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(b.num) * a.den;
+    return vy::SameRatio({a.num, a.den}, b);
 }
 
 int CountVideoStreams(const AVFormatContext* format) {

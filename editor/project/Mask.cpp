@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "editor/project/Fail.h"
 #include "editor/project/TokenTable.h"
 
 namespace kvr::project {
@@ -45,10 +46,7 @@ void ForEachMaskCurve(MaskT& mask, const Visit& visit) {
     }
 }
 
-bool Fail(std::string* error, const char* message) {
-    if (error) *error = message;
-    return false;
-}
+using detail::Fail;
 
 bool Bounded(double v) {
     return std::isfinite(v) && std::abs(v) <= kLargestValue;

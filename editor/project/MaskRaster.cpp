@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/project/Fail.h"
 #include "editor/project/MaskRasterDetail.h"
 
 namespace kvr::project {
@@ -28,10 +29,7 @@ constexpr const char* kSizeMessage = "The mask raster exceeds the 16-megapixel w
 constexpr const char* kSegmentMessage = "The mask contour exceeds the 16384-segment raster limit.";
 constexpr const char* kCanceledMessage = "Mask rasterization was canceled.";
 
-bool Fail(std::string* error, const char* message) {
-    if (error) *error = message;
-    return false;
-}
+using detail::Fail;
 
 struct P {
     double x = 0;

@@ -11,11 +11,6 @@ namespace kvr::project {
 
 namespace {
 
-// a/b == c/d without overflow.
-bool SameRate(const vy::Rational& a, const vy::Rational& b) {
-    return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(b.num) * a.den;
-}
-
 vy::Rational Reduced(std::int64_t num, std::int64_t den) {
     const std::int64_t g = std::gcd(num, den);
     return g > 0 ? vy::Rational{num / g, den / g} : vy::Rational{num, den};
@@ -46,7 +41,7 @@ const char* ColorPrimariesToken(ColorPrimaries primaries) {
 
 bool MediaTrackedTarget::operator==(const MediaTrackedTarget& other) const {
     return version == other.version && id == other.id && name == other.name &&
-           streamIndex == other.streamIndex && SameRate(frameRate, other.frameRate) &&
+           streamIndex == other.streamIndex && vy::SameRatio(frameRate, other.frameRate) &&
            rangeStart == other.rangeStart && frameCount == other.frameCount && seedTime == other.seedTime &&
            seedX == other.seedX && seedY == other.seedY && seedWidth == other.seedWidth &&
            seedHeight == other.seedHeight && analyzedWidth == other.analyzedWidth &&

@@ -84,8 +84,7 @@ bool Project::SetMediaGeometry(std::uint64_t id, vy::Rational pixelAspect, Media
     if (rotation < 0) rotation += 360;
     const bool takeSize = current->videoStreams >= 1 && width >= 1 && height >= 1 &&
                           (current->width < 1 || current->height < 1);
-    const bool sameAspect = static_cast<__int128>(current->pixelAspect.num) * pixelAspect.den ==
-                            static_cast<__int128>(pixelAspect.num) * current->pixelAspect.den;
+    const bool sameAspect = vy::SameRatio(current->pixelAspect, pixelAspect);
     if (!takeSize && current->geometryKnown && sameAspect && current->fieldOrder == fieldOrder &&
         current->alphaMode == alphaMode && current->rotationDegrees == rotation) {
         return false;

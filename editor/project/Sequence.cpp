@@ -29,10 +29,6 @@ std::uint64_t RepairActiveTrack(const std::vector<Track>& tracks, std::uint64_t 
     return 0;
 }
 
-bool SameRatio(const vy::Rational& a, const vy::Rational& b) {
-    return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(b.num) * a.den;
-}
-
 std::int64_t LastEnd(const Track& track) {
     if (track.Clips().empty()) return 0;
     const Clip& last = *track.Clips().back();
@@ -54,8 +50,8 @@ bool ClipBelongsOn(ClipKind clip, TrackKind list) {
 }  // namespace
 
 bool SequenceSettings::operator==(const SequenceSettings& other) const {
-    return name == other.name && SameRatio(frameRate, other.frameRate) && width == other.width &&
-           height == other.height && SameRatio(pixelAspect, other.pixelAspect) &&
+    return name == other.name && vy::SameRatio(frameRate, other.frameRate) && width == other.width &&
+           height == other.height && vy::SameRatio(pixelAspect, other.pixelAspect) &&
            sampleRate == other.sampleRate && channelCount == other.channelCount &&
            blendSpace == other.blendSpace && previewDivisor == other.previewDivisor &&
            pausedDivisor == other.pausedDivisor;

@@ -18,6 +18,11 @@ struct Rational {
     bool operator==(const Rational&) const = default;
 };
 
+// a.num/a.den == b.num/b.den, compared as 128-bit products so no value overflows.
+inline bool SameRatio(const Rational& a, const Rational& b) {
+    return static_cast<__int128>(a.num) * b.den == static_cast<__int128>(b.num) * a.den;
+}
+
 // The broken-down form of a time at a frame rate; the numbers describe the magnitude.
 struct TimeCode {
     int32_t hours = 0;

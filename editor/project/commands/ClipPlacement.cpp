@@ -9,6 +9,7 @@
 
 #include "editor/project/LottieImport.h"
 #include "editor/project/MakeEffect.h"
+#include "editor/project/Saturating.h"
 
 namespace kvr::project {
 
@@ -30,12 +31,6 @@ std::optional<TrackKind> RequiredTrackKind(ClipKind kind) {
 std::int64_t FrameStart(std::int64_t ticks, const vy::Rational& rate) {
     if (rate.num <= 0 || rate.den <= 0 || rate.den > kMaxExactRateDenominator) return 0;
     return vy::detail::MulDivRound(vy::TicksToFrame(ticks, rate), rate.den * vy::kTicksPerSecond, rate.num);
-}
-
-std::int64_t SaturatingMultiply(std::int64_t value, std::int64_t factor) {
-    if (value > 0 && factor > 0 && value > std::numeric_limits<std::int64_t>::max() / factor)
-        return std::numeric_limits<std::int64_t>::max();
-    return value * factor;
 }
 
 // How often an animated image's range plays: 0 loops for ever.
@@ -148,7 +143,7 @@ std::int64_t MediaPlacementDuration(const MediaItem& media, std::int64_t in, std
     if (!media.animatedImage) return media.stillImage && media.duration >= out ? kStillDuration : out - in;
     if (media.animatedImageLoopCount < 0) return out - in;
     if (media.animatedImageLoopCount == 0) return kStillDuration;
-    return SaturatingMultiply(out - in, AnimatedPlays(media));
+    return detail::SaturatingMul(out - in, AnimatedPlays(media));
 }
 
 std::vector<ClipPlacement> MakePlacements(const MediaItem& media, std::int64_t in, std::int64_t out,
