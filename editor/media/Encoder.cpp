@@ -1,6 +1,7 @@
 #include "editor/media/Encoder.h"
 
 extern "C" {
+#include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/rational.h>
@@ -14,6 +15,7 @@ extern "C" {
 
 #include "editor/media/EncoderImpl.h"
 #include "editor/media/FfmpegSupport.h"
+#include "editor/media/HardwareDeviceRegistry.h"
 #include "editor/media/MediaLibrary.h"
 #include "framework/base/Text.h"
 #include "framework/gpu/Buffer.h"
@@ -217,6 +219,31 @@ void FreeVideoContext(AVCodecContext** c) {
     avcodec_free_context(c);
 }
 
+// VA-API encoders take pictures in their own surfaces: a pool of them over nv12 or p010, on the graphics
+// device's shared VA-API device, which a software adapter never has. Gives the uploaded format.
+int AttachHardwareFrames(Encoder::Impl& s, AVCodecContext* c, int depth, int* softwareFormat) {
+    if (!s.device || !s.device->capabilities.hardware) return AVERROR(ENODEV);
+    AVBufferRef* hardware = detail::AcquireSharedHardwareDevice(std::shared_ptr<const void>(s.device));
+    if (hardware == nullptr) return AVERROR(ENODEV);
+    AVBufferRef* frames = av_hwframe_ctx_alloc(hardware);
+    av_buffer_unref(&hardware);
+    if (frames == nullptr) return AVERROR(ENOMEM);
+    auto* pool = reinterpret_cast<AVHWFramesContext*>(frames->data);
+    pool->format = AV_PIX_FMT_VAAPI;
+    pool->sw_format = depth == 10 ? AV_PIX_FMT_P010LE : AV_PIX_FMT_NV12;
+    pool->width = c->width;
+    pool->height = c->height;
+    pool->initial_pool_size = 20;
+    const int result = av_hwframe_ctx_init(frames);
+    if (result < 0) {
+        av_buffer_unref(&frames);
+        return result;
+    }
+    *softwareFormat = pool->sw_format;
+    c->hw_frames_ctx = frames;
+    return 0;
+}
+
 // One candidate: a negative FFmpeg code when it does not open.
 int TryCandidate(Encoder::Impl& s, const VideoEncoderChoice& choice, const AVCodec* encoder, int depth) {
     const EncoderSettings& st = s.settings;
@@ -259,6 +286,14 @@ int TryCandidate(Encoder::Impl& s, const VideoEncoderChoice& choice, const AVCod
     }
     if ((s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
+    int softwareFormat = -1;
+    if (choice.pixelFormat == AV_PIX_FMT_VAAPI) {
+        const int attached = AttachHardwareFrames(s, c, depth, &softwareFormat);
+        if (attached < 0) {
+            FreeVideoContext(&c);
+            return attached;
+        }
+    }
     AVDictionary* options = EncoderOptions(st, choice.name, profile);
     const int result = avcodec_open2(c, encoder, &options);
     av_dict_free(&options);
@@ -268,6 +303,7 @@ int TryCandidate(Encoder::Impl& s, const VideoEncoderChoice& choice, const AVCod
     }
     s.video = c;
     s.pixelFormat = choice.pixelFormat;
+    s.softwarePixelFormat = softwareFormat;
     s.encodedColor = color;
     s.hardwareFrames = choice.hardwareFrames;
     s.hardware = choice.hardware;
@@ -310,7 +346,8 @@ bool OpenVideoEncoder(Encoder::Impl& s) {
 
 bool PrepareReadback(Encoder::Impl& s) {
     const EncoderSettings& st = s.settings;
-    s.surfaceBitDepth = PixelFormatBitDepth(s.pixelFormat) <= 8 ? 8 : 10;
+    const int converted = s.ConvertedPixelFormat();
+    s.surfaceBitDepth = PixelFormatBitDepth(converted) <= 8 ? 8 : 10;
     const std::int64_t rowBytes = static_cast<std::int64_t>(st.width) * 4;
     s.readbackRowBytes =
         (rowBytes + kReadbackRowAlignment - 1) / kReadbackRowAlignment * kReadbackRowAlignment;
@@ -322,7 +359,7 @@ bool PrepareReadback(Encoder::Impl& s) {
         sws_getContext(st.width, st.height, surface, st.width, st.height,
                        static_cast<AVPixelFormat>(s.pixelFormat), SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (s.converter == nullptr) return s.Fail("Could not initialize the export color converter.");
-    if (IsRgbPixelFormat(s.pixelFormat)) return true;
+    if (IsRgbPixelFormat(converted)) return true;
     const int space = s.encodedColor.matrix == ColorMatrix::Bt601    ? SWS_CS_ITU601
                       : s.encodedColor.matrix == ColorMatrix::Bt2020 ? SWS_CS_BT2020
                                                                      : SWS_CS_ITU709;
@@ -440,6 +477,7 @@ void Encoder::Impl::Release() {
     sws_freeContext(converter);
     converter = nullptr;
     av_frame_free(&frame);
+    av_frame_free(&hardwareFrame);
     av_packet_free(&packet);
     FreeVideoContext(&video);
     avcodec_free_context(&caption);
@@ -556,7 +594,11 @@ bool Encoder::Open(const EncoderSettings& settings, std::shared_ptr<vy::ui::Grap
 
     s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
-    if (s.frame == nullptr || s.packet == nullptr) return s.Fail("Could not allocate export frame state.");
+    if (s.softwarePixelFormat >= 0) s.hardwareFrame = av_frame_alloc();
+    if (s.frame == nullptr || s.packet == nullptr ||
+        (s.softwarePixelFormat >= 0 && s.hardwareFrame == nullptr)) {
+        return s.Fail("Could not allocate export frame state.");
+    }
     return true;
 }
 

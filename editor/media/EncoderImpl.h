@@ -51,6 +51,7 @@ struct Encoder::Impl {
     AVCodecContext* caption = nullptr;
     std::unique_ptr<detail::AttachedAudioEncoder> audio;
     AVFrame* frame = nullptr;
+    AVFrame* hardwareFrame = nullptr;  // the upload target of VA-API encoders
     AVPacket* packet = nullptr;
     SwsContext* converter = nullptr;
     AVStream* videoStream = nullptr;
@@ -66,7 +67,8 @@ struct Encoder::Impl {
     int surfaceBitDepth = 8;
     bool hardwareFrames = false;
     bool hardware = false;
-    int softwarePixelFormat = -1;
+    int softwarePixelFormat = -1;  // what is uploaded into hardware frames
+
     bool headerWritten = false;
     bool finished = false;
     EncoderTimings timings;
@@ -84,6 +86,8 @@ struct Encoder::Impl {
     bool Fail(std::string_view message, int code = 0);
 
     bool HasAudio() const;
+    // The pixel format pictures are converted into: the upload's for hardware frames.
+    int ConvertedPixelFormat() const { return softwarePixelFormat >= 0 ? softwarePixelFormat : pixelFormat; }
     bool DrainVideo();
     bool MuxVideo();
     bool WriteCaptionCue(std::size_t index);

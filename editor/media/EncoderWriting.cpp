@@ -1,5 +1,9 @@
 // Pictures, samples, captions and finishing of an Encoder.
 
+extern "C" {
+#include <libavutil/hwcontext.h>
+}
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -160,7 +164,7 @@ bool Encoder::WriteVideoTexture(void* texture, std::int64_t frameNumber) {
 
     AVFrame* frame = s.frame;
     av_frame_unref(frame);
-    frame->format = s.pixelFormat;
+    frame->format = s.ConvertedPixelFormat();
     frame->width = st.width;
     frame->height = st.height;
     int result = av_frame_get_buffer(frame, 64);
@@ -199,6 +203,17 @@ bool Encoder::WriteVideoTexture(void* texture, std::int64_t frameNumber) {
     frame->pict_type = forced ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     compat::SetFrameKey(frame, forced);
     s.timings.convertMicros = MicrosSince(convertStart);
+    if (s.hardwareFrame != nullptr) {
+        const Clock::time_point uploadStart = Clock::now();
+        av_frame_unref(s.hardwareFrame);
+        result = av_hwframe_get_buffer(s.video->hw_frames_ctx, s.hardwareFrame, 0);
+        if (result < 0) return s.Fail("Could not allocate a hardware encoder frame", result);
+        result = av_hwframe_transfer_data(s.hardwareFrame, frame, 0);
+        if (result >= 0) result = av_frame_copy_props(s.hardwareFrame, frame);
+        if (result < 0) return s.Fail("Could not upload a picture to the hardware encoder", result);
+        s.timings.hardwareUploadMicros = MicrosSince(uploadStart);
+        frame = s.hardwareFrame;
+    }
 
     const Clock::time_point packetStart = Clock::now();
     result = avcodec_send_frame(s.video, frame);
