@@ -4,9 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,8 +13,6 @@
 #include "editor/media/Encoder.h"
 #include "framework/ui/GraphicsDevice.h"
 #include "testing/MediaFixtures.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,16 +29,6 @@ std::filesystem::path RawPictures() {
 
 std::filesystem::path Output(const char* name) {
     return std::filesystem::temp_directory_path() / name;
-}
-
-bool Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
-           waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_EncoderWriteVideoTexture(benchmark::State& state) {
@@ -91,40 +76,24 @@ void BM_FfmpegCliLibx264(benchmark::State& state) {
     const std::string raw = RawPictures().string();
     const std::string output = Output("kvr-encoder-bench-cli.mp4").string();
     for (auto _ : state) {
-        if (!Run({"ffmpeg",
-                  "-nostdin",
-                  "-v",
-                  "error",
-                  "-y",
-                  "-f",
-                  "rawvideo",
-                  "-pix_fmt",
-                  "bgra",
-                  "-s",
-                  "1920x1080",
-                  "-r",
-                  "30",
-                  "-stream_loop",
-                  std::to_string(kFrames / kPictures - 1),
-                  "-i",
-                  raw,
-                  "-c:v",
-                  "libx264",
-                  "-preset",
-                  "medium",
-                  "-b:v",
-                  "20M",
-                  "-g",
-                  "60",
-                  "-bf",
-                  "2",
-                  "-sws_flags",
-                  "bicubic",
-                  "-pix_fmt",
-                  "nv12",
-                  "-frames:v",
-                  std::to_string(kFrames),
-                  output})) {
+        const std::vector<std::string> command = {"ffmpeg",       "-v",
+                                                  "error",        "-y",
+                                                  "-f",           "rawvideo",
+                                                  "-pix_fmt",     "bgra",
+                                                  "-s",           "1920x1080",
+                                                  "-r",           "30",
+                                                  "-stream_loop", std::to_string(kFrames / kPictures - 1),
+                                                  "-i",           raw,
+                                                  "-c:v",         "libx264",
+                                                  "-preset",      "medium",
+                                                  "-b:v",         "20M",
+                                                  "-g",           "60",
+                                                  "-bf",          "2",
+                                                  "-sws_flags",   "bicubic",
+                                                  "-pix_fmt",     "nv12",
+                                                  "-frames:v",    std::to_string(kFrames),
+                                                  output};
+        if (kvr::testing::RunProgram(command) != 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }

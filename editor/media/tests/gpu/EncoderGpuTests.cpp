@@ -10,8 +10,8 @@
 #include "framework/core/TimeBase.h"
 #include "framework/gpu/Texture.h"
 #include "framework/ui/GraphicsDevice.h"
-#include "testing/GpuContext.h"
 #include "testing/GpuTextures.h"
+#include "testing/GraphicsDeviceTest.h"
 #include "testing/JsonTesting.h"
 #include "testing/MediaFixtures.h"
 #include "testing/TempDir.h"
@@ -87,15 +87,8 @@ std::string ReadTail(const std::filesystem::path& file, std::size_t bytes) {
     return all.size() < bytes ? all : all.substr(all.size() - bytes);
 }
 
-class EncoderOnDevice : public kvr::testing::GpuTest {
+class EncoderOnDevice : public kvr::testing::GraphicsDeviceTest {
 protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        if (IsSkipped()) return;
-        device_ = vy::ui::GraphicsDevice::CreateDefault(true, false, 0, {});
-        ASSERT_TRUE(device_);
-    }
-
     std::shared_ptr<vk::Texture> Texture(int bitDepth, int frame) {
         std::string error;
         std::shared_ptr<vk::Texture> texture;
@@ -127,7 +120,6 @@ protected:
         return WritePictures(*encoder, pictures, still) && encoder->Finish();
     }
 
-    std::shared_ptr<vy::ui::GraphicsDevice> device_;
     kvr::testing::TempDir dir_;
 };
 
@@ -143,7 +135,7 @@ TEST_F(EncoderOnDevice, EachCodecWritesItsPicturesInItsContainer) {
         const char* pixelFormat;
     };
     const Case cases[] = {
-        {"h264", ExportVideoCodec::H264, ExportContainer::Mp4, "a.mp4", 0, "libx264", "h264", "yuv420p"},
+        {"h264", ExportVideoCodec::H264, ExportContainer::Mp4, "a:1.mp4", 0, "libx264", "h264", "yuv420p"},
         {"hevc 10-bit", ExportVideoCodec::Hevc, ExportContainer::Mp4, "b.mp4", 10, "libx265", "hevc",
          "yuv420p10le"},
         {"prores", ExportVideoCodec::ProRes, ExportContainer::QuickTime, "c.mov", 0, "prores_ks", "prores",
@@ -183,16 +175,16 @@ TEST_F(EncoderOnDevice, EachCodecWritesItsPicturesInItsContainer) {
 
 TEST_F(EncoderOnDevice, AnImageSequenceNumbersItsFilesFromTheStartNumber) {
     EncoderSettings settings =
-        VideoSettings(dir_ / "frame%03d.tif", ExportVideoCodec::Tiff, ExportContainer::ImageSequence);
+        VideoSettings(dir_ / "seq:%03d.tif", ExportVideoCodec::Tiff, ExportContainer::ImageSequence);
     settings.exportAsSequence = true;
     settings.startNumber = 5;
     Encoder encoder;
     ASSERT_TRUE(Encode(settings, 3, &encoder)) << encoder.LastError();
-    for (const char* name : {"frame005.tif", "frame006.tif", "frame007.tif"}) {
+    for (const char* name : {"seq:005.tif", "seq:006.tif", "seq:007.tif"}) {
         EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "frame004.tif"));
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "frame008.tif"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "seq:004.tif"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "seq:008.tif"));
 }
 
 TEST_F(EncoderOnDevice, ProfileLevelAndColourReachTheStream) {
