@@ -233,6 +233,78 @@ TEST_F(EncoderOnDevice, ProfileLevelAndColourReachTheStream) {
     }
 }
 
+// The x264 and x265 libraries write their whole option line into the stream; the settings are read there.
+std::string EncoderOptionLine(const std::filesystem::path& file) {
+    const std::string bytes = kvr::testing::ReadFileBytes(file);
+    std::size_t at = bytes.find("x264 - core");
+    if (at == std::string::npos) at = bytes.find("x265 (build");
+    if (at == std::string::npos) return {};
+    const std::size_t end = bytes.find('\0', at);
+    return " " + bytes.substr(at, end == std::string::npos ? std::string::npos : end - at) + " ";
+}
+
+TEST_F(EncoderOnDevice, RateControlPresetsAndLevelsReachTheLibrary) {
+    struct Case {
+        const char* label;
+        ExportVideoCodec codec;
+        EncoderSpeed speed;
+        VideoRateControl rate;
+        std::int64_t bitRate;
+        std::int64_t maximumBitRate;
+        int level;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"a low rate is raised, fastest has no B-pictures",
+         ExportVideoCodec::H264,
+         EncoderSpeed::Fastest,
+         VideoRateControl::Vbr,
+         500'000,
+         0,
+         0,
+         {"subme=2", "bframes=0", "keyint=60", "bitrate=1000", "rc=abr"}},
+        {"constant rate fills the buffer",
+         ExportVideoCodec::H264,
+         EncoderSpeed::Balanced,
+         VideoRateControl::Cbr,
+         3'000'000,
+         0,
+         0,
+         {"subme=7", "bframes=2", "nal_hrd=cbr", "vbv_maxrate=3000", "vbv_bufsize=3000"}},
+        {"a ceiling sizes the buffer",
+         ExportVideoCodec::H264,
+         EncoderSpeed::HighestQuality,
+         VideoRateControl::Vbr,
+         2'000'000,
+         4'000'000,
+         0,
+         {"subme=8", "vbv_maxrate=4000", "vbv_bufsize=4000"}},
+        {"x265 takes its level and strict constant rate",
+         ExportVideoCodec::Hevc,
+         EncoderSpeed::Fastest,
+         VideoRateControl::Cbr,
+         2'000'000,
+         0,
+         153,
+         {"level-idc=51", "hrd", "rc=cbr", "vbv-maxrate=2000", "bframes=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EncoderSettings settings = VideoSettings(dir_ / "rate.mp4", c.codec, ExportContainer::Mp4);
+        settings.speed = c.speed;
+        settings.videoRateControl = c.rate;
+        settings.videoBitRate = c.bitRate;
+        settings.videoMaximumBitRate = c.maximumBitRate;
+        settings.videoLevel = c.level;
+        Encoder encoder;
+        ASSERT_TRUE(Encode(settings, 3, &encoder)) << encoder.LastError();
+        const std::string line = EncoderOptionLine(settings.path);
+        for (const std::string& option : c.options) {
+            EXPECT_NE(line.find(" " + option + " "), std::string::npos) << option << " in" << line;
+        }
+    }
+}
+
 TEST_F(EncoderOnDevice, KeyFramesFollowTheDistanceTheRateAndTheForcedList) {
     struct Case {
         const char* label;
