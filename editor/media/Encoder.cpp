@@ -528,6 +528,7 @@ bool Encoder::Open(const EncoderSettings& settings, std::shared_ptr<vy::ui::Grap
     Impl& s = *impl_;
     s.Release();
     s.lastError.clear();
+    s.timings = EncoderTimings{};
     if (!ValidateEncoderSettings(settings, device != nullptr, &s.lastError)) return false;
 
     s.settings = settings;

@@ -204,6 +204,8 @@ TEST_F(EncoderOnDevice, ProfileLevelAndColourReachTheStream) {
                           ColorPrimaries::Bt709, 8};
     const ColorInfo fullBt601{ColorMatrix::Bt601, ColorRange::Full, ColorTransfer::Bt1886,
                               ColorPrimaries::Bt601, 8};
+    const ColorInfo pq{ColorMatrix::Bt2020, ColorRange::Limited, ColorTransfer::Pq, ColorPrimaries::Bt2020,
+                       10};
     const Case cases[] = {
         {"h264 high 4.1 cbr", ExportVideoCodec::H264, VideoProfile::High, 41, VideoRateControl::Cbr, bt709,
          "High", "bt709", "tv"},
@@ -211,6 +213,8 @@ TEST_F(EncoderOnDevice, ProfileLevelAndColourReachTheStream) {
          fullBt601, "Main", "smpte170m", "pc"},
         {"hevc main 5.1 cbr", ExportVideoCodec::Hevc, VideoProfile::Main, 153, VideoRateControl::Cbr, bt709,
          "Main", "bt709", "tv"},
+        {"hevc 10-bit pq", ExportVideoCodec::Hevc, VideoProfile::Auto, 0, VideoRateControl::Vbr, pq,
+         "Main 10", "bt2020", "tv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -227,9 +231,80 @@ TEST_F(EncoderOnDevice, ProfileLevelAndColourReachTheStream) {
         const std::vector<Json> streams = Streams(settings.path);
         ASSERT_EQ(streams.size(), 1u);
         EXPECT_EQ(streams[0]["profile"].AsString(""), c.profileName);
-        EXPECT_EQ(streams[0]["level"].AsInt(0), c.level);
+        if (c.level > 0) {
+            EXPECT_EQ(streams[0]["level"].AsInt(0), c.level);
+        }
         EXPECT_EQ(streams[0]["color_primaries"].AsString(""), c.primaries);
         EXPECT_EQ(streams[0]["color_range"].AsString(""), c.range);
+    }
+}
+
+TEST_F(EncoderOnDevice, AUniformColourSurvivesTheRoundTripThroughEachPictureLayout) {
+    struct Case {
+        const char* label;
+        ExportVideoCodec codec;
+        ExportContainer container;
+        kvr::project::ColorInfo color;
+    };
+    using namespace kvr::project;
+    const Case cases[] = {
+        {"limited bt709",
+         ExportVideoCodec::H264,
+         ExportContainer::Mp4,
+         {ColorMatrix::Bt709, ColorRange::Limited, ColorTransfer::Bt1886, ColorPrimaries::Bt709, 8}},
+        {"full-range bt601",
+         ExportVideoCodec::H264,
+         ExportContainer::Mp4,
+         {ColorMatrix::Bt601, ColorRange::Full, ColorTransfer::Bt1886, ColorPrimaries::Bt601, 8}},
+        {"10-bit bt2020",
+         ExportVideoCodec::Hevc,
+         ExportContainer::Mp4,
+         {ColorMatrix::Bt2020, ColorRange::Limited, ColorTransfer::Bt1886, ColorPrimaries::Bt2020, 10}},
+        {"rgb",
+         ExportVideoCodec::Ffv1,
+         ExportContainer::Matroska,
+         {ColorMatrix::Bt709, ColorRange::Limited, ColorTransfer::Bt1886, ColorPrimaries::Bt709, 8}},
+    };
+    const int red = 200, green = 100, blue = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EncoderSettings settings = VideoSettings(dir_ / "colour.mkv", c.codec, c.container);
+        settings.color = c.color;
+        Encoder encoder;
+        ASSERT_TRUE(encoder.Open(settings, device_)) << encoder.LastError();
+        std::string error;
+        std::shared_ptr<vk::Texture> texture;
+        if (encoder.RequiredSurfaceBitDepth() == 10) {
+            const std::vector<std::uint32_t> pixels(kWidth * kHeight,
+                                                    kvr::testing::PackRgb10A2(red * 4, green * 4, blue * 4));
+            texture = kvr::testing::MakeFilledTexture(context_, vk::Format::Rgb10A2, kWidth, kHeight,
+                                                      pixels.data(), &error);
+        } else {
+            std::vector<std::uint8_t> pixels;
+            for (int i = 0; i < kWidth * kHeight; ++i) {
+                pixels.insert(pixels.end(),
+                              {static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(green),
+                               static_cast<std::uint8_t>(red), 255});
+            }
+            texture = kvr::testing::MakeFilledTexture(context_, vk::Format::Bgra8, kWidth, kHeight,
+                                                      pixels.data(), &error);
+        }
+        ASSERT_TRUE(texture) << error;
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(encoder.WriteVideoTexture(texture.get(), i)) << encoder.LastError();
+        ASSERT_TRUE(encoder.Finish()) << encoder.LastError();
+
+        std::string rgb;
+        ASSERT_EQ(
+            kvr::testing::RunProgram({"ffmpeg", "-v", "error", "-i", "file:" + settings.path.string(),
+                                      "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"},
+                                     &rgb),
+            0);
+        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
+        const std::size_t middle = (kHeight / 2 * kWidth + kWidth / 2) * 3;
+        EXPECT_NEAR(static_cast<std::uint8_t>(rgb[middle]), red, 4);
+        EXPECT_NEAR(static_cast<std::uint8_t>(rgb[middle + 1]), green, 4);
+        EXPECT_NEAR(static_cast<std::uint8_t>(rgb[middle + 2]), blue, 4);
     }
 }
 
