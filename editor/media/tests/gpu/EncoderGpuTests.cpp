@@ -38,6 +38,9 @@ EncoderSettings VideoSettings(const std::filesystem::path& path, ExportVideoCode
     s.container = container;
     s.exportAudio = false;
     s.videoBitRate = 2'000'000;
+    // Software encoders, so that results do not depend on the machine; 10-bit HEVC still needs hardware
+    // allowed, and falls back on libx265 where none opens.
+    s.allowHardwareEncoder = ResolvedVideoBitDepth(s) == 10;
     return s;
 }
 
@@ -150,11 +153,13 @@ TEST_F(EncoderOnDevice, EachCodecWritesItsPicturesInItsContainer) {
         SCOPED_TRACE(c.label);
         EncoderSettings settings = VideoSettings(dir_ / c.file, c.codec, c.container);
         settings.videoBitDepth = c.bitDepth;
+        settings.allowHardwareEncoder = c.bitDepth == 10;
         Encoder encoder;
         ASSERT_TRUE(encoder.Open(settings, device_)) << encoder.LastError();
         EXPECT_TRUE(encoder.IsOpen());
-        EXPECT_FALSE(encoder.HardwareAccelerated());
-        EXPECT_EQ(encoder.EncoderName(), vy::ToWide(c.encoder));
+        if (!encoder.HardwareAccelerated()) {
+            EXPECT_EQ(encoder.EncoderName(), vy::ToWide(c.encoder));
+        }
         EXPECT_EQ(encoder.RequiredSurfaceBitDepth(),
                   c.bitDepth == 10 || c.codec == ExportVideoCodec::ProRes ? 10 : 8);
         ASSERT_TRUE(WritePictures(encoder, 6)) << encoder.LastError();
@@ -224,6 +229,7 @@ TEST_F(EncoderOnDevice, ProfileLevelAndColourReachTheStream) {
         settings.videoLevel = c.level;
         settings.videoRateControl = c.rate;
         settings.color = c.color;
+        settings.allowHardwareEncoder = ResolvedVideoBitDepth(settings) == 10;
         settings.speed = EncoderSpeed::Balanced;
         Encoder encoder;
         ASSERT_TRUE(Encode(settings, 8, &encoder)) << encoder.LastError();
@@ -270,6 +276,7 @@ TEST_F(EncoderOnDevice, AUniformColourSurvivesTheRoundTripThroughEachPictureLayo
         SCOPED_TRACE(c.label);
         EncoderSettings settings = VideoSettings(dir_ / "colour.mkv", c.codec, c.container);
         settings.color = c.color;
+        settings.allowHardwareEncoder = ResolvedVideoBitDepth(settings) == 10;
         Encoder encoder;
         ASSERT_TRUE(encoder.Open(settings, device_)) << encoder.LastError();
         std::string error;
@@ -416,6 +423,7 @@ TEST_F(EncoderOnDevice, KeyFramesFollowTheDistanceTheRateAndTheForcedList) {
 
 TEST_F(EncoderOnDevice, HardwareCandidatesThatDoNotOpenAreNamedInTheError) {
     EncoderSettings settings = VideoSettings(dir_ / "hw.mp4", ExportVideoCodec::H264, ExportContainer::Mp4);
+    settings.allowHardwareEncoder = true;
     settings.requireHardwareEncoder = true;
     Encoder encoder;
     if (encoder.Open(settings, device_)) GTEST_SKIP() << "This machine has a hardware H.264 encoder.";
