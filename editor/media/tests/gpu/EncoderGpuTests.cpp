@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/media/Encoder.h"
 #include "framework/base/Text.h"
 #include "framework/core/TimeBase.h"
+#include "framework/gpu/CommandBuffer.h"
 #include "framework/gpu/Texture.h"
+#include "framework/ui/GpuWriteTracking.h"
 #include "framework/ui/GraphicsDevice.h"
 #include "testing/GpuTextures.h"
 #include "testing/GraphicsDeviceTest.h"
@@ -313,6 +318,45 @@ TEST_F(EncoderOnDevice, AUniformColourSurvivesTheRoundTripThroughEachPictureLayo
         EXPECT_NEAR(static_cast<std::uint8_t>(rgb[middle + 1]), green, 4);
         EXPECT_NEAR(static_cast<std::uint8_t>(rgb[middle + 2]), blue, 4);
     }
+}
+
+TEST_F(EncoderOnDevice, APictureIsReadOnlyAfterTheGpuWritePublishedOnIt) {
+    EncoderSettings settings =
+        VideoSettings(dir_ / "ordered.mkv", ExportVideoCodec::Ffv1, ExportContainer::Matroska);
+    Encoder encoder;
+    ASSERT_TRUE(encoder.Open(settings, device_)) << encoder.LastError();
+    const auto uniform = [](std::uint8_t value) {
+        return std::vector<std::uint8_t>(kWidth * kHeight * 4, value);
+    };
+    std::string error;
+    const std::vector<std::uint8_t> before = uniform(40);
+    auto texture =
+        kvr::testing::MakeFilledTexture(context_, vk::Format::Bgra8, kWidth, kHeight, before.data(), &error);
+    ASSERT_TRUE(texture) << error;
+    vk::Queue queue(context_);
+    auto writer = queue.MakeCommandBuffer(&error);
+    const std::vector<std::uint8_t> after = uniform(200);
+    ASSERT_TRUE(writer->Upload(*texture, after.data(), 0, &error)) << error;
+    ASSERT_TRUE(vy::ui::PublishMetalGpuWrite(texture.get(), writer.get(), texture));
+
+    // The export worker gets the picture while its writer is not even submitted.
+    bool written = false;
+    std::thread worker([&] { written = encoder.WriteVideoTexture(texture.get(), 0); });
+    // Gives a read-back that did not wait the chance to reach the GPU first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(writer->Commit(&error)) << error;
+    worker.join();
+    ASSERT_TRUE(written) << encoder.LastError();
+    ASSERT_TRUE(encoder.Finish()) << encoder.LastError();
+    vy::ui::NoteMetalGpuWrite(texture.get(), nullptr);
+
+    std::string rgb;
+    ASSERT_EQ(kvr::testing::RunProgram({"ffmpeg", "-v", "error", "-i", "file:" + settings.path.string(), "-f",
+                                        "rawvideo", "-pix_fmt", "rgb24", "pipe:1"},
+                                       &rgb),
+              0);
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
+    EXPECT_EQ(std::count(rgb.begin(), rgb.end(), static_cast<char>(200)), kWidth * kHeight * 3);
 }
 
 // The x264 and x265 libraries write their whole option line into the stream; the settings are read there.
