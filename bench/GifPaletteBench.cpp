@@ -3,9 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,8 +15,6 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-extern char** environ;
-
 namespace {
 
 constexpr int kWidth = 640;
@@ -30,16 +25,6 @@ std::filesystem::path RawPictures() {
     return kvr::testing::FfmpegFixture(
         "gif-bench-bgra.raw", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-frames:v", "30",
                                "-pix_fmt", "bgra", "-f", "rawvideo"});
-}
-
-bool Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
-           waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_ConvertBgraToPal8(benchmark::State& state) {
@@ -70,11 +55,12 @@ BENCHMARK(BM_ConvertBgraToPal8)->Unit(benchmark::kMillisecond);
 void BM_FfmpegPalettegenPaletteuse(benchmark::State& state) {
     const std::string raw = RawPictures().string();
     for (auto _ : state) {
-        if (!Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-                  "640x360", "-i", raw, "-lavfi",
-                  "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_"
-                  "steinberg",
-                  "-f", "rawvideo", "/dev/null"})) {
+        if (kvr::testing::RunProgram(
+                {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s", "640x360", "-i",
+                 raw, "-lavfi",
+                 "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_"
+                 "steinberg",
+                 "-f", "rawvideo", "/dev/null"}) != 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }

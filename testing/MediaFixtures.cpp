@@ -32,8 +32,9 @@ std::string RecipeHash(std::string_view recipe) {
     return text;
 }
 
-// With output set, the program's standard output is read into it.
-int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr) {
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv, std::string* output) {
     std::vector<char*> raw;
     for (const std::string& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
     raw.push_back(nullptr);
@@ -67,8 +68,6 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output = nullp
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 fs::path MakeFixtureOnce(std::string_view name, std::string_view recipe,
                          const std::function<bool(const fs::path&)>& writer) {

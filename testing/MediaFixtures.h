@@ -15,6 +15,10 @@ namespace kvr::testing {
 std::filesystem::path MakeFixtureOnce(std::string_view name, std::string_view recipe,
                                       const std::function<bool(const std::filesystem::path&)>& writer);
 
+// Runs a program found on PATH with standard input from /dev/null and returns its exit status (-1 when it
+// did not start or did not exit); with output set, its standard output is read into it.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
 // A file the ffmpeg CLI writes from these arguments (the output path is appended).
 std::filesystem::path FfmpegFixture(std::string_view name, const std::vector<std::string>& arguments);
 

@@ -30,4 +30,25 @@ inline std::int64_t FrameDuration(const AVFrame* frame) {
 #endif
 }
 
+inline void SetFrameDuration(AVFrame* frame, std::int64_t duration) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    frame->duration = duration;
+#else
+    frame->pkt_duration = duration;
+#endif
+}
+
+// The key-frame field became a flag in libavutil 58.7.
+inline void SetFrameKey(AVFrame* frame, bool key) {
+#ifdef AV_FRAME_FLAG_KEY
+    if (key) {
+        frame->flags |= AV_FRAME_FLAG_KEY;
+    } else {
+        frame->flags &= ~AV_FRAME_FLAG_KEY;
+    }
+#else
+    frame->key_frame = key ? 1 : 0;
+#endif
+}
+
 }  // namespace kvr::media::compat

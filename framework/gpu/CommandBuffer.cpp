@@ -256,14 +256,34 @@ std::shared_ptr<Buffer> CommandBuffer::ReadBack(Texture& texture, int level, std
     }
     auto buffer = Buffer::Create(impl_->context, texture.LevelBytes(level), error);
     if (!buffer) return nullptr;
-    Retain(buffer);
+    RecordReadBack(texture, level, *buffer, 0);
+    return buffer;
+}
+
+bool CommandBuffer::CopyTextureToBuffer(Texture& texture, Buffer& buffer, int64_t rowBytes,
+                                        std::string* error) {
+    const int64_t pixelBytes = BytesPerPixel(texture.format());
+    if (!SameContext(*impl_, texture) || &buffer.context() != impl_->context.get() || texture.Is3D() ||
+        rowBytes < texture.Width() * pixelBytes || rowBytes % pixelBytes != 0 ||
+        rowBytes * texture.Height() > buffer.Size()) {
+        return Fail(error,
+                    "A texture copy into a buffer needs a 2D texture and a buffer of this device that "
+                    "holds its rows.");
+    }
+    RecordReadBack(texture, 0, buffer, rowBytes / pixelBytes);
+    return true;
+}
+
+void CommandBuffer::RecordReadBack(Texture& texture, int level, Buffer& buffer, int64_t rowPixels) {
+    Retain(buffer.shared_from_this());
     Retain(texture.shared_from_this());
     impl_->Barrier();
     VkBufferImageCopy region{};
+    region.bufferRowLength = static_cast<uint32_t>(rowPixels);
     region.imageSubresource = Layers(level);
     region.imageExtent = LevelExtent(texture.desc(), level);
     vkCmdCopyImageToBuffer(impl_->commands.buffer, texture.impl().image, VK_IMAGE_LAYOUT_GENERAL,
-                           buffer->impl().buffer, 1, &region);
+                           buffer.impl().buffer, 1, &region);
     VkMemoryBarrier2 host{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
     host.srcStageMask = VK_PIPELINE_STAGE_2_COPY_BIT;
     host.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
@@ -273,7 +293,6 @@ std::shared_ptr<Buffer> CommandBuffer::ReadBack(Texture& texture, int level, std
     dependency.memoryBarrierCount = 1;
     dependency.pMemoryBarriers = &host;
     vkCmdPipelineBarrier2(impl_->commands.buffer, &dependency);
-    return buffer;
 }
 
 bool CommandBuffer::CopyBuffer(Buffer& source, Buffer& destination, int64_t bytes, std::string* error) {

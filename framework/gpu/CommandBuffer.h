@@ -80,6 +80,9 @@ public:
     bool GenerateMipmaps(Texture& texture, std::string* error);
     // Copies one mip level into a new CPU-visible buffer, readable once the command buffer completed.
     std::shared_ptr<Buffer> ReadBack(Texture& texture, int level, std::string* error);
+    // Copies mip level 0 of a 2D texture into an existing buffer from offset 0, rowBytes apart (a whole
+    // number of pixels); readable once the command buffer completed.
+    bool CopyTextureToBuffer(Texture& texture, Buffer& buffer, int64_t rowBytes, std::string* error);
     bool CopyBuffer(Buffer& source, Buffer& destination, int64_t bytes, std::string* error);
 
     ComputeEncoder BeginCompute(ComputePipeline& pipeline);
@@ -91,6 +94,7 @@ public:
     size_t HandlerCountForTesting() const;
 
 private:
+    void RecordReadBack(Texture& texture, int level, Buffer& buffer, int64_t rowPixels);
     std::shared_ptr<Impl> impl_;
 };
 

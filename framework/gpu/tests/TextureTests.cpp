@@ -72,6 +72,30 @@ TEST_F(TextureTest, UploadedPixelsOfEveryFormatReadBackUnchanged) {
     }
 }
 
+TEST_F(TextureTest, ACopyIntoAPaddedBufferKeepsEachRowAtItsStride) {
+    Queue queue(context_);
+    const int w = 5, h = 3;
+    const int64_t stride = 256;
+    std::string error;
+    auto texture = Texture::Create(context_, TextureDesc{Format::Rgb10A2, w, h}, &error);
+    ASSERT_TRUE(texture) << error;
+    const std::vector<uint8_t> pixels = Pattern(texture->LevelBytes(0), 3);
+    auto buffer = Buffer::Create(context_, stride * h, &error);
+    ASSERT_TRUE(buffer) << error;
+    auto commands = queue.MakeCommandBuffer(&error);
+    ASSERT_TRUE(commands->Upload(*texture, pixels.data(), 0, &error)) << error;
+    EXPECT_FALSE(commands->CopyTextureToBuffer(*texture, *buffer, w * 4 - 4, &error));
+    EXPECT_FALSE(commands->CopyTextureToBuffer(*texture, *buffer, stride + 1, &error));
+    EXPECT_FALSE(commands->CopyTextureToBuffer(*texture, *buffer, stride * 2, &error));
+    ASSERT_TRUE(commands->CopyTextureToBuffer(*texture, *buffer, stride, &error)) << error;
+    ASSERT_TRUE(commands->Commit(&error)) << error;
+    commands->WaitUntilCompleted();
+    const auto* bytes = static_cast<const uint8_t*>(buffer->Data());
+    for (int y = 0; y < h; ++y) {
+        EXPECT_EQ(0, std::memcmp(bytes + y * stride, pixels.data() + y * w * 4, w * 4)) << "row " << y;
+    }
+}
+
 TEST_F(TextureTest, CopyBlitAndMipmapsMoveThePixels) {
     Queue queue(context_);
     const int w = 8, h = 4;
