@@ -3,8 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "framework/audio/PeakFileFormat.h"
-
 namespace vy::audio {
 
 namespace {
@@ -89,14 +87,6 @@ void BandSplitter::ProcessMono(const float* samples, std::uint64_t count, float*
 
 bool IsBandPeakPyramid(const PeakPyramid& pyramid) {
     return IsValidPeakPyramid(pyramid, 3);
-}
-
-bool WriteBandPeakFile(const std::filesystem::path& path, const PeakPyramid& pyramid) {
-    return detail::WritePyramidFile(path, pyramid, detail::kBandPeakFileLayout);
-}
-
-std::optional<PeakPyramid> ReadBandPeakFile(const std::filesystem::path& path) {
-    return detail::ReadPyramidFile(path, detail::kBandPeakFileLayout);
 }
 
 }  // namespace vy::audio

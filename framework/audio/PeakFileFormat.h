@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,6 +8,27 @@
 #include "framework/audio/PeakPyramid.h"
 
 namespace vy::audio::detail {
+
+inline constexpr std::uint32_t kMaxSampleRate = 768000;
+inline constexpr std::uint32_t kMaxChannels = 64;
+inline constexpr std::uint32_t kMaxLevels = 32;
+inline constexpr std::uint32_t kFileVersion = 1;
+inline constexpr std::uint64_t kLevelHeaderBytes = 16;
+inline constexpr std::uint64_t kBinBytes = 12;
+
+inline std::uint64_t BinsPerChannel(std::uint64_t frames, std::uint32_t framesPerBin) {
+    if (frames == 0 || framesPerBin == 0) return 0;
+    return frames / framesPerBin + (frames % framesPerBin != 0 ? 1 : 0);
+}
+
+inline bool MultiplyFits(std::uint64_t a, std::uint64_t b, std::uint64_t* product) {
+    return !__builtin_mul_overflow(a, b, product);
+}
+
+inline bool ValidBin(const PeakBin& bin) {
+    return std::isfinite(bin.min) && std::isfinite(bin.max) && std::isfinite(bin.rms) && bin.min <= bin.max &&
+           bin.rms >= 0;
+}
 
 // What tells the peak and band-peak files apart; the levels are laid out alike.
 struct PeakFileLayout {
