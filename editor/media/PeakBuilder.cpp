@@ -27,10 +27,34 @@ std::filesystem::path CacheStem(const std::filesystem::path& folder, const kvr::
     return folder / name;
 }
 
-bool OpenMono(AudioDecoder& decoder, const kvr::project::MediaItem& media, int stream, std::string* error) {
-    if (decoder.Open(media, stream, kPeakSampleRate, 1, nullptr, nullptr)) return true;
-    if (error) *error = decoder.LastError();
-    return false;
+// Decodes the item's sound as 48 kHz mono in blocks of 4096 frames. consume takes each block and answers
+// the frames taken so far; progress runs each time that count passes another 51,200. True at the end of
+// the stream; false when cancelled (no error text) or on failure.
+bool DecodeMonoBlocks(const kvr::project::MediaItem& media, int stream, const std::atomic<bool>& cancel,
+                      std::string* error,
+                      const std::function<std::uint64_t(const float*, std::size_t)>& consume,
+                      const std::function<void()>& progress) {
+    AudioDecoder decoder;
+    if (!decoder.Open(media, stream, kPeakSampleRate, 1, nullptr, nullptr)) {
+        if (error) *error = decoder.LastError();
+        return false;
+    }
+    std::vector<float> block(kBlockFrames, 0.0f);
+    std::uint64_t threshold = kProgressFrames;
+    while (true) {
+        if (cancel.load(std::memory_order_relaxed)) return false;
+        const std::size_t frames = decoder.ReadFrames(block.data(), kBlockFrames);
+        if (frames == 0) {
+            // A read that failed part-way is not the end of the stream: nothing partial gets cached.
+            if (error && !decoder.LastError().empty()) *error = decoder.LastError();
+            return decoder.LastError().empty();
+        }
+        const std::uint64_t total = consume(block.data(), frames);
+        if (total >= threshold) {
+            progress();
+            threshold = total + kProgressFrames;
+        }
+    }
 }
 
 void SetError(std::string* error, const char* text) {
@@ -74,70 +98,51 @@ std::optional<vy::audio::PeakPyramid> PeakBuilder::Build(const kvr::project::Med
                                                          const Progress& progress,
                                                          const std::atomic<bool>& cancel,
                                                          std::string* error) {
-    AudioDecoder decoder;
-    if (!OpenMono(decoder, media, stream, error)) return std::nullopt;
     vy::audio::PeakAccumulator accumulator(kPeakSampleRate, 1, vy::audio::kDefaultPeakStrides);
-    std::vector<float> block(kBlockFrames, 0.0f);
-    std::uint64_t threshold = kProgressFrames;
-    while (true) {
-        if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
-        const std::size_t frames = decoder.ReadFrames(block.data(), kBlockFrames);
-        if (frames == 0 && !decoder.LastError().empty()) {
-            // A read that failed part-way is not the end of the stream: nothing partial gets cached.
-            if (error) *error = decoder.LastError();
-            return std::nullopt;
-        }
-        if (frames == 0) {
-            vy::audio::PeakPyramid pyramid = accumulator.Snapshot(true);
-            if (pyramid.Empty()) {
-                SetError(error, kNoAudio);
-                return std::nullopt;
-            }
-            return pyramid;
-        }
-        accumulator.AppendInterleaved(block.data(), frames);
-        if (progress && accumulator.Frames() >= threshold) {
-            progress(accumulator.Snapshot(false));
-            threshold = accumulator.Frames() + kProgressFrames;
-        }
+    const bool ended = DecodeMonoBlocks(
+        media, stream, cancel, error,
+        [&](const float* block, std::size_t frames) {
+            accumulator.AppendInterleaved(block, frames);
+            return accumulator.Frames();
+        },
+        [&] {
+            if (progress) progress(accumulator.Snapshot(false));
+        });
+    if (!ended) return std::nullopt;
+    vy::audio::PeakPyramid pyramid = accumulator.Snapshot(true);
+    if (pyramid.Empty()) {
+        SetError(error, kNoAudio);
+        return std::nullopt;
     }
+    return pyramid;
 }
 
 std::optional<PeakBuilder::DualBuild> PeakBuilder::BuildClassicAndBands(
     const kvr::project::MediaItem& media, int stream, const Progress& classicProgress,
     const Progress& bandProgress, const std::atomic<bool>& cancel, std::string* error) {
-    AudioDecoder decoder;
-    if (!OpenMono(decoder, media, stream, error)) return std::nullopt;
     vy::audio::PeakAccumulator classic(kPeakSampleRate, 1, vy::audio::kDefaultPeakStrides);
     vy::audio::PeakAccumulator bands(kPeakSampleRate, 3, vy::audio::kDefaultPeakStrides);
     vy::audio::BandSplitter splitter(kPeakSampleRate);
-    std::vector<float> block(kBlockFrames, 0.0f);
     std::vector<float> split(3 * kBlockFrames, 0.0f);
-    std::uint64_t threshold = kProgressFrames;
-    while (true) {
-        if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
-        const std::size_t frames = decoder.ReadFrames(block.data(), kBlockFrames);
-        if (frames == 0 && !decoder.LastError().empty()) {
-            if (error) *error = decoder.LastError();
-            return std::nullopt;
-        }
-        if (frames == 0) {
-            DualBuild build{classic.Snapshot(true), bands.Snapshot(true)};
-            if (build.classic.Empty() || build.bands.Empty()) {
-                SetError(error, kNoAudio);
-                return std::nullopt;
-            }
-            return build;
-        }
-        classic.AppendInterleaved(block.data(), frames);
-        splitter.ProcessMono(block.data(), frames, split.data());
-        bands.AppendInterleaved(split.data(), frames);
-        if (classic.Frames() >= threshold) {
+    const bool ended = DecodeMonoBlocks(
+        media, stream, cancel, error,
+        [&](const float* block, std::size_t frames) {
+            classic.AppendInterleaved(block, frames);
+            splitter.ProcessMono(block, frames, split.data());
+            bands.AppendInterleaved(split.data(), frames);
+            return classic.Frames();
+        },
+        [&] {
             if (classicProgress) classicProgress(classic.Snapshot(false));
             if (bandProgress) bandProgress(bands.Snapshot(false));
-            threshold = classic.Frames() + kProgressFrames;
-        }
+        });
+    if (!ended) return std::nullopt;
+    DualBuild build{classic.Snapshot(true), bands.Snapshot(true)};
+    if (build.classic.Empty() || build.bands.Empty()) {
+        SetError(error, kNoAudio);
+        return std::nullopt;
     }
+    return build;
 }
 
 }  // namespace kvr::media

@@ -13,7 +13,7 @@
 #include "framework/gpu/Texture.h"
 #include "framework/ui/GpuWriteTracking.h"
 #include "framework/ui/GraphicsDevice.h"
-#include "testing/GpuContext.h"
+#include "testing/GraphicsDeviceTest.h"
 
 namespace {
 
@@ -50,13 +50,11 @@ vk::Texture& TextureOf(const VideoFrame& frame) {
     return *static_cast<vk::Texture*>(frame.nativeHandle);
 }
 
-class GpuVideoConverterTest : public kvr::testing::GpuTest {
+class GpuVideoConverterTest : public kvr::testing::GraphicsDeviceTest {
 protected:
     void SetUp() override {
-        GpuTest::SetUp();
+        GraphicsDeviceTest::SetUp();
         if (IsSkipped()) return;
-        device_ = vy::ui::GraphicsDevice::CreateDefault(true, false, 0, {});
-        ASSERT_TRUE(device_);
         converter_.Configure(device_);
     }
     std::vector<std::uint8_t> Read(const VideoFrame& frame) {
@@ -64,7 +62,6 @@ protected:
         EXPECT_TRUE(device_->ReadBgra8(frame.nativeHandle, frame.width, frame.height, &out));
         return out;
     }
-    std::shared_ptr<vy::ui::GraphicsDevice> device_;
     GpuVideoConverter converter_;
 };
 

@@ -7,23 +7,14 @@
 #include "editor/media/VideoDecoder.h"
 #include "editor/media/VideoFrame.h"
 #include "framework/ui/GraphicsDevice.h"
-#include "testing/GpuContext.h"
+#include "testing/GraphicsDeviceTest.h"
 #include "testing/MediaFixtures.h"
 
 namespace {
 
 using kvr::media::VideoFrame;
 
-class VideoFrameOnDevice : public kvr::testing::GpuTest {
-protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        if (IsSkipped()) return;
-        device_ = vy::ui::GraphicsDevice::CreateDefault(true, false, 0, {});
-        ASSERT_TRUE(device_);
-    }
-    std::shared_ptr<vy::ui::GraphicsDevice> device_;
-};
+using VideoFrameOnDevice = kvr::testing::GraphicsDeviceTest;
 
 TEST_F(VideoFrameOnDevice, ADeviceTextureStaysValidWhileACopyOfItsFrameHoldsIt) {
     std::vector<uint8_t> pixels(16 * 9 * 4);
