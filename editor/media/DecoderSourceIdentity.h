@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <span>
 
 #include "editor/project/MediaItem.h"
 
