@@ -190,6 +190,32 @@ bool CommandBuffer::Upload(Texture& texture, const void* pixels, int level, std:
     return true;
 }
 
+bool CommandBuffer::CopyBufferToTexture(Buffer& source, int64_t rowBytes, Texture& texture, int level,
+                                        std::string* error) {
+    const int64_t pixelBytes = BytesPerPixel(texture.format());
+    if (level < 0 || level >= texture.MipLevels() || texture.Is3D() || !SameContext(*impl_, texture) ||
+        &source.context() != impl_->context.get() || pixelBytes < 1 || rowBytes % pixelBytes != 0) {
+        return Fail(error,
+                    "The copy needs a buffer and a mip level of a 2D texture of this device, and whole "
+                    "pixels a row.");
+    }
+    const VkExtent3D extent = LevelExtent(texture.desc(), level);
+    if (rowBytes < static_cast<int64_t>(extent.width) * pixelBytes ||
+        rowBytes * static_cast<int64_t>(extent.height) > source.Size()) {
+        return Fail(error, "The buffer does not hold every row of the mip level.");
+    }
+    Retain(source.shared_from_this());
+    Retain(texture.shared_from_this());
+    impl_->Barrier();
+    VkBufferImageCopy region{};
+    region.bufferRowLength = static_cast<uint32_t>(rowBytes / pixelBytes);
+    region.imageSubresource = Layers(level);
+    region.imageExtent = extent;
+    vkCmdCopyBufferToImage(impl_->commands.buffer, source.impl().buffer, texture.impl().image,
+                           VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    return true;
+}
+
 bool CommandBuffer::CopyTexture(Texture& source, Texture& destination, std::string* error) {
     if (!SameContext(*impl_, source) || !SameContext(*impl_, destination) ||
         source.format() != destination.format() || source.Width() != destination.Width() ||

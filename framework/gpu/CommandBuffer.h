@@ -72,6 +72,10 @@ public:
 
     // Copies tightly packed pixels into one mip level through a staging buffer the command buffer owns.
     bool Upload(Texture& texture, const void* pixels, int level, std::string* error);
+    // Copies rows rowBytes apart (a whole number of pixels) from the buffer into one mip level; the
+    // caller keeps the buffer unchanged until the work finished.
+    bool CopyBufferToTexture(Buffer& source, int64_t rowBytes, Texture& texture, int level,
+                             std::string* error);
     // Copies mip level 0 of equally sized textures of one format.
     bool CopyTexture(Texture& source, Texture& destination, std::string* error);
     // Scales mip level 0 of source onto the whole of destination's level 0 (linear or nearest).
