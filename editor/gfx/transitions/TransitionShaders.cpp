@@ -165,7 +165,10 @@ vec4 TransitionFetch(texture2D picture, sampler s, vec2 uv, float mip, float cla
     return color * saturate(max(TransitionFrameMask(uv), clampToEdge));
 }
 
-vec4 TransitionBlurLine(texture2D picture, sampler s, float present, vec2 uv, vec2 travel, float clampToEdge) {
+// Five taps along travel: centred with a tent of weights for a blur line, or behind uv and fading for a
+// trail (what lies behind a moving thing).
+vec4 TransitionLineTaps(texture2D picture, sampler s, float present, vec2 uv, vec2 travel, float clampToEdge,
+                        bool trail) {
     if (present <= 0.5) return vec4(0.0);
     if (length(travel) < 1e-6) return TransitionFetch(picture, s, uv, 0.0, clampToEdge);
     float mip = TransitionMipForFootprint(travel / float(kTransitionLineTaps - 1));
@@ -173,27 +176,18 @@ vec4 TransitionBlurLine(texture2D picture, sampler s, float present, vec2 uv, ve
     float weights = 0.0;
     for (int i = 0; i < kTransitionLineTaps; ++i) {
         float at = float(i) / float(kTransitionLineTaps - 1);
-        float w = 1.0 - abs(2.0 * at - 1.0) * 0.6;
-        sum += w * TransitionFetch(picture, s, uv + travel * (at - 0.5), mip, clampToEdge);
+        float w = trail ? 1.0 - 0.82 * at : 1.0 - abs(2.0 * at - 1.0) * 0.6;
+        vec2 offset = trail ? travel * at : travel * (at - 0.5);
+        sum += w * TransitionFetch(picture, s, uv + offset, mip, clampToEdge);
         weights += w;
     }
     return sum / weights;
 }
-
-// What lies behind a moving thing: taps on one side only, fading with distance.
+vec4 TransitionBlurLine(texture2D picture, sampler s, float present, vec2 uv, vec2 travel, float clampToEdge) {
+    return TransitionLineTaps(picture, s, present, uv, travel, clampToEdge, false);
+}
 vec4 TransitionTrail(texture2D picture, sampler s, float present, vec2 uv, vec2 travel, float clampToEdge) {
-    if (present <= 0.5) return vec4(0.0);
-    if (length(travel) < 1e-6) return TransitionFetch(picture, s, uv, 0.0, clampToEdge);
-    float mip = TransitionMipForFootprint(travel / float(kTransitionLineTaps - 1));
-    vec4 sum = vec4(0.0);
-    float weights = 0.0;
-    for (int i = 0; i < kTransitionLineTaps; ++i) {
-        float at = float(i) / float(kTransitionLineTaps - 1);
-        float w = 1.0 - 0.82 * at;
-        sum += w * TransitionFetch(picture, s, uv + travel * at, mip, clampToEdge);
-        weights += w;
-    }
-    return sum / weights;
+    return TransitionLineTaps(picture, s, present, uv, travel, clampToEdge, true);
 }
 
 vec4 TransitionSide(texture2D picture, float flag, vec2 uv, float mip, float clampToEdge) {
@@ -225,7 +219,7 @@ vec4 TransitionFinish(vec4 picture, vec2 uv) {
 }
 
 // Unfiltered at the pixel when the picture has the output size, so the ends are bit-exact.
-vec4 TransitionEndpointTexel(texture2D picture, float flag, ivec2 pixel, vec2 uv) {
+vec4 TransitionExactTexel(texture2D picture, float flag, ivec2 pixel, vec2 uv) {
     if (flag <= 0.5) return vec4(0.0);
     if (textureSize(picture, 0) == ivec2(trc.outputWidth, trc.outputHeight)) return texelFetch(picture, pixel, 0);
     return textureLod(sampler2D(picture, trSampler), uv, 0.0);
@@ -233,11 +227,11 @@ vec4 TransitionEndpointTexel(texture2D picture, float flag, ivec2 pixel, vec2 uv
 bool TransitionEndpoint(ivec2 pixel, vec2 uv, out vec4 color) {
     color = vec4(0.0);
     if (trc.progress <= 0.0) {
-        color = TransitionEndpointTexel(trOutgoingTex, trc.hasOutgoing, pixel, uv);
+        color = TransitionExactTexel(trOutgoingTex, trc.hasOutgoing, pixel, uv);
         return true;
     }
     if (trc.progress >= 1.0) {
-        color = TransitionEndpointTexel(trIncomingTex, trc.hasIncoming, pixel, uv);
+        color = TransitionExactTexel(trIncomingTex, trc.hasIncoming, pixel, uv);
         return true;
     }
     return false;
@@ -247,14 +241,14 @@ bool TransitionEndpoint(ivec2 pixel, vec2 uv, out vec4 color) {
 const char kTransitionTestFixture[] = R"(
 void PSTransition() {
     vec4 endpoint;
-    // With one side only, that side shows over the whole span, ends included.
+    // With one side only, that side shows unchanged over the whole span, ends included.
     if (TransitionEndpoint(TransitionPixel(), trUv, endpoint) && trc.hasOutgoing > 0.5 && trc.hasIncoming > 0.5) {
         trColor = endpoint;
         return;
     }
     vec2 uv = saturate(trUv);
-    vec4 a = trc.hasOutgoing > 0.5 ? textureLod(sampler2D(trOutgoingTex, trSampler), uv, 0.0) : vec4(0.0);
-    vec4 b = trc.hasIncoming > 0.5 ? textureLod(sampler2D(trIncomingTex, trSampler), uv, 0.0) : vec4(0.0);
+    vec4 a = TransitionExactTexel(trOutgoingTex, trc.hasOutgoing, TransitionPixel(), uv);
+    vec4 b = TransitionExactTexel(trIncomingTex, trc.hasIncoming, TransitionPixel(), uv);
     if (trc.hasOutgoing <= 0.5) a = b;
     if (trc.hasIncoming <= 0.5) b = a;
     trColor = mix(a, b, saturate(trc.progress));
