@@ -2,12 +2,29 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "editor/gfx/transitions/TransitionShaderConstants.h"
 
 namespace kvr::testing {
 
 using Rgba = std::array<float, 4>;
+
+// A premultiplied picture whose values a half float holds exactly, different in every pixel and row, with a
+// red marker along its top row so that a picture drawn upside down shows.
+inline std::vector<Rgba> TransitionTestPicture(int width, int height, float seed) {
+    const auto half = [](float v) { return static_cast<float>(static_cast<_Float16>(v)); };
+    std::vector<Rgba> picture;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float a = half(0.35f + 0.6f * std::fmod(seed + 0.11f * x + 0.23f * y, 1.0f));
+            const float red = y == 0 ? a : a * std::fmod(seed * 3 + 0.1f * x, 0.5f);
+            picture.push_back({half(red), half(a * 0.1f * static_cast<float>(y)), half(a * seed), a});
+        }
+    }
+    return picture;
+}
 
 // The "dissolve" transition on the CPU for one pixel whose two pictures read `outgoing` and `incoming`
 // (premultiplied, as the shader samples them at the pixel); absent sides read transparent.

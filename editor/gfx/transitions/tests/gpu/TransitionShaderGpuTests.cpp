@@ -26,24 +26,10 @@ using namespace vy::gpu::vk;
 constexpr int kWidth = 7;
 constexpr int kHeight = 5;
 
-// Pixels of an RGBA16F picture, as floats that a half holds exactly.
 using Picture = std::vector<Rgba>;
 
-float Half(float value) {
-    return static_cast<float>(static_cast<_Float16>(value));
-}
-
-// Premultiplied and different in every pixel and row, so a flipped or shifted draw shows.
 Picture MakePicture(float seed) {
-    Picture picture;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const float a = Half(0.3f + 0.7f * std::fmod(seed + 0.13f * x + 0.29f * y, 1.0f));
-            picture.push_back({Half(a * std::fmod(seed * 3 + 0.1f * x, 1.0f)), Half(a * (0.2f + 0.15f * y)),
-                               Half(a * std::fmod(seed + 0.37f * (x + y), 1.0f)), a});
-        }
-    }
-    return picture;
+    return kvr::testing::TransitionTestPicture(kWidth, kHeight, seed);
 }
 
 class TransitionShaderGpuTest : public kvr::testing::GpuTest {
