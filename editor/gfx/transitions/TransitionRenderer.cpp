@@ -18,8 +18,8 @@ namespace vk = vy::gpu::vk;
 
 namespace {
 
-// Texture registers 4 and up hold the slot's surfaces; the layout has sampled bindings for registers 0-7.
-constexpr int kBoundRegisters = 8;
+// Registers 0-3 hold the pictures, 4-9 the slot's surfaces.
+constexpr int kBoundRegisters = 10;
 constexpr std::size_t kMaxOutputs = 2;
 
 struct Surface {
@@ -359,7 +359,7 @@ bool TransitionRenderer::Impl::Draw(const TransitionRenderRequest& request,
             if (input.kind == TransitionPassInput::kFrame) {
                 const int reg = TransitionInputRegister(input.frame);
                 registers[static_cast<std::size_t>(reg)] = frames[static_cast<std::size_t>(reg)];
-            } else if (4 + input.surface < kBoundRegisters) {
+            } else {
                 registers[static_cast<std::size_t>(4 + input.surface)] =
                     slot.surfaces[static_cast<std::size_t>(input.surface)].texture.get();
             }
