@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "editor/project/VisualizationStyle.h"
+#include "framework/look/LookParams.h"
 
 namespace kvr::project {
 namespace {
@@ -46,6 +47,22 @@ Effect MakeEffect(EffectType type, std::uint64_t id) {
         style.step = 1;
         style.extraFlag = true;  // the choice every other parameter's style mask is tested against
         effect.params.push_back(std::move(style));
+    }
+    // A look holds one number per row of the look table, in row order, so parameter i is row i.
+    if (type == EffectType::Look) {
+        for (const vy::look::LookParamDef& row : vy::look::kLookParams) {
+            EffectParam param = DefaultEffectParam(row.key);
+            param.value = vy::Curve{row.defaultValue, {}};
+            param.defaultValue = row.defaultValue;
+            param.minimum = row.minimum;
+            param.maximum = row.maximum;
+            param.step = row.dragStep;
+            param.percent = row.isPercent;
+            param.degrees = row.isAngle;
+            param.toggle = row.isToggle;
+            param.angleControl = row.isHue;
+            effect.params.push_back(std::move(param));
+        }
     }
     return effect;
 }

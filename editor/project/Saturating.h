@@ -25,4 +25,15 @@ inline std::int64_t SaturatingMul(std::int64_t a, std::int64_t b) {
                               : std::numeric_limits<std::int64_t>::max();
 }
 
+// Byte counts of sizes callers supply: the result sticks at the limit instead of wrapping.
+inline std::uint64_t SaturatingAddUnsigned(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t r = 0;
+    return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
+inline std::uint64_t SaturatingMulUnsigned(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t r = 0;
+    return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
+}
+
 }  // namespace kvr::project::detail

@@ -355,9 +355,10 @@ void Bindings::SetBuffer(int index, Buffer& buffer, int64_t offset) {
 }
 
 void Bindings::SetTexture(int index, Texture& texture) {
-    if (index < 0 || index >= 8) return;
+    if (index < 0 || index >= 10) return;
     Keep(texture.shared_from_this());
-    slots_[8 + index] = Slot{nullptr, reinterpret_cast<void*>(texture.impl().view), 0, 0};
+    slots_[index < 8 ? 8 + index : 24 + (index - 8)] =
+        Slot{nullptr, reinterpret_cast<void*>(texture.impl().view), 0, 0};
 }
 
 void Bindings::SetStorageTexture(int index, Texture& texture) {
@@ -401,12 +402,13 @@ void Bindings::Flush(bool compute) {
         compute ? VK_PIPELINE_BIND_POINT_COMPUTE : VK_PIPELINE_BIND_POINT_GRAPHICS;
     std::vector<VkWriteDescriptorSet> writes;
     std::vector<VkDescriptorBufferInfo> buffers(8);
-    std::vector<VkDescriptorImageInfo> images(16);
+    std::vector<VkDescriptorImageInfo> images(slots_.size() - 8);
     for (uint32_t i = 0; i < slots_.size(); ++i) {
         const Slot& slot = slots_[i];
         if (!slot.handle && !slot.view) continue;
         VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-        write.dstBinding = i;
+        // Past the 24 slots of bindings 0-23 come the two extra sampled textures at 28 and 29.
+        write.dstBinding = i < 24 ? i : i + 4;
         write.descriptorCount = 1;
         if (i < 8) {
             buffers[i] = VkDescriptorBufferInfo{reinterpret_cast<VkBuffer>(slot.handle),
@@ -418,7 +420,7 @@ void Bindings::Flush(bool compute) {
             images[i - 8] = VkDescriptorImageInfo{VK_NULL_HANDLE, reinterpret_cast<VkImageView>(slot.view),
                                                   VK_IMAGE_LAYOUT_GENERAL};
             write.descriptorType =
-                i < 16 ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE : VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
+                i < 16 || i >= 24 ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE : VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
             write.pImageInfo = &images[i - 8];
         }
         writes.push_back(write);

@@ -103,7 +103,8 @@ private:
 };
 
 // Binding state shared by compute and render encoders: buffer(i) is binding i (0-7), texture(i) read is
-// binding 8+i, written 16+i; larger constant blocks go to the command buffer's constant ring.
+// binding 8+i (textures 8 and 9: bindings 28 and 29), written 16+i; larger constant blocks go to the
+// command buffer's constant ring.
 class Bindings {
 public:
     void SetBuffer(int index, Buffer& buffer, int64_t offset = 0);
@@ -125,7 +126,8 @@ protected:
         int64_t offset = 0;
         int64_t range = 0;
     };
-    std::array<Slot, 24> slots_{};
+    // Bindings 0-23, then textures 8 and 9 read (bindings 28 and 29).
+    std::array<Slot, 26> slots_{};
     std::array<uint8_t, 128> push_{};
     uint32_t pushSize_ = 0;
     void* layout_ = nullptr;

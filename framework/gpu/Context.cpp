@@ -288,7 +288,7 @@ bool CreateLayout(ContextCore& core, std::string* error) {
     std::vector<VkDescriptorSetLayoutBinding> bindings;
     const VkShaderStageFlags stages =
         VK_SHADER_STAGE_COMPUTE_BIT | VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
-    for (uint32_t i = 0; i < 28; ++i) {
+    for (uint32_t i = 0; i < 30; ++i) {
         VkDescriptorSetLayoutBinding b{};
         b.binding = i;
         b.descriptorCount = 1;
@@ -299,10 +299,13 @@ bool CreateLayout(ContextCore& core, std::string* error) {
             b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
         } else if (i < 24) {
             b.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
-        } else {
+        } else if (i < 28) {
             // Not immutable: lavapipe (Mesa 22.3) ignores immutable samplers of push-descriptor layouts,
             // so the four are pushed with every dispatch and draw instead.
             b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER;
+        } else {
+            // Textures 8 and 9 read: the transition passes bind up to ten textures.
+            b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
         }
         bindings.push_back(b);
     }

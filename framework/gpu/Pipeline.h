@@ -13,7 +13,8 @@ namespace vy::gpu::vk {
 class ShaderLibrary;
 
 // Universal layout: storage buffers at 0-7, sampled textures at 8-15, storage textures at 16-23,
-// the four samplers at 24-27 (bound with every dispatch and draw), up to 128 bytes of push constants.
+// the four samplers at 24-27 (bound with every dispatch and draw), sampled textures 8 and 9 at 28-29, up to
+// 128 bytes of push constants.
 enum SamplerBinding : uint32_t {
     kLinearClampSampler = 24,
     kNearestClampSampler = 25,

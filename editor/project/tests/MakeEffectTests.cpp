@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/look/LookParams.h"
+
 namespace {
 
 using kvr::project::Effect;
@@ -201,6 +203,29 @@ TEST(EffectRows, TheChoiceIsReadAtTheGivenTime) {
     e.params[0].value.SetKey(vy::kTicksPerSecond, 1, vy::Interpolation::Hold);
     EXPECT_EQ(kvr::project::EffectParamsApplyingAt(e, 0), (std::vector<bool>{true, true}));
     EXPECT_EQ(kvr::project::EffectParamsApplyingAt(e, vy::kTicksPerSecond), (std::vector<bool>{true, false}));
+}
+
+TEST(MakeEffect, ALookHoldsOneNumberPerLookRowInRowOrder) {
+    const Effect effect = kvr::project::MakeEffect(EffectType::Look, 9);
+    ASSERT_EQ(effect.params.size(), vy::look::kLookParamCount);
+    for (std::size_t i = 0; i < effect.params.size(); ++i) {
+        const EffectParam& p = effect.params[i];
+        const vy::look::LookParamDef& row = vy::look::kLookParams[i];
+        EXPECT_EQ(p.name, row.key) << i;
+        EXPECT_EQ(p.kind, EffectParamKind::Number) << i;
+        EXPECT_TRUE(p.value.keys.empty()) << i;
+        EXPECT_EQ(p.value.Evaluate(0), row.defaultValue) << i;
+        EXPECT_EQ(p.defaultValue, row.defaultValue) << i;
+        EXPECT_EQ(p.minimum, row.minimum) << i;
+        EXPECT_EQ(p.maximum, row.maximum) << i;
+        EXPECT_EQ(p.step, row.dragStep) << i;
+        EXPECT_EQ(p.percent, row.isPercent) << i;
+        EXPECT_EQ(p.degrees, row.isAngle) << i;
+        EXPECT_EQ(p.toggle, row.isToggle) << i;
+        EXPECT_EQ(p.angleControl, row.isHue) << i;
+        EXPECT_TRUE(p.options.empty() && p.unit.empty() && !p.frequencyControl) << i;
+    }
+    EXPECT_EQ(effect.Find(L"Print Grain"), &effect.params[116]);
 }
 
 }  // namespace

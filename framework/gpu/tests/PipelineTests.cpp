@@ -223,6 +223,8 @@ layout(binding = 24) uniform sampler linearClamp;
 layout(binding = 25) uniform sampler nearestClamp;
 layout(binding = 26) uniform sampler linearRepeat;
 layout(binding = 27) uniform sampler linearMirror;
+layout(binding = 28) uniform texture2D ninth;
+layout(binding = 29) uniform texture2D tenth;
 layout(std430, binding = 0) writeonly buffer Out { vec4 values[]; };
 layout(push_constant) uniform Push { vec4 coordinate; } push;
 void sampleAll() {
@@ -232,6 +234,8 @@ void sampleAll() {
     values[2] = texture(sampler2D(source2d, linearRepeat), uv);
     values[3] = texture(sampler2D(source2d, linearMirror), uv);
     values[4] = texture(sampler3D(table, linearClamp), push.coordinate.xyz);
+    values[5] = texelFetch(ninth, ivec2(3, 0), 0);
+    values[6] = texelFetch(tenth, ivec2(1, 0), 0);
 }
 )";
 
@@ -266,13 +270,16 @@ TEST_F(PipelineTest, TheFourSamplersFilterAndWrapLikeTheCpuReference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto out = Buffer::Create(context_, 5 * 16, nullptr);
+        auto out = Buffer::Create(context_, 7 * 16, nullptr);
         auto commands = queue_.MakeCommandBuffer(nullptr);
         commands->AddWait(upload->Point());
         ComputeEncoder encoder = commands->BeginCompute(*pipeline);
         encoder.SetBuffer(0, *out);
         encoder.SetTexture(0, *source);
         encoder.SetTexture(1, *table);
+        // Textures 8 and 9 live past the samplers, at bindings 28 and 29.
+        encoder.SetTexture(8, *source);
+        encoder.SetTexture(9, *source);
         const float coordinate[4] = {c.u, 0.5f, 0.5f, 0.0f};
         ASSERT_TRUE(encoder.SetPushConstants(coordinate, sizeof coordinate));
         encoder.Dispatch(1, 1);
@@ -284,6 +291,8 @@ TEST_F(PipelineTest, TheFourSamplersFilterAndWrapLikeTheCpuReference) {
             EXPECT_NEAR(values[s * 4 + 2] * 255.0f, c.expected[s], 1.0f) << "sampler " << s;
         }
         EXPECT_NEAR(values[16], c.tableRed, 1e-3f);
+        EXPECT_NEAR(values[22] * 255.0f, 240.0f, 0.5f);
+        EXPECT_NEAR(values[26] * 255.0f, 80.0f, 0.5f);
     }
 }
 
