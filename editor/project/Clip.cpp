@@ -25,4 +25,16 @@ BlendMode BlendModeFromName(std::wstring_view name) {
     return BlendMode::Normal;
 }
 
+bool ClipAcceptsCaptions(const Clip& clip) {
+    switch (clip.kind) {
+        case ClipKind::Audio:
+        case ClipKind::Adjustment:
+        case ClipKind::Transcript:
+        case ClipKind::Caption:
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace kvr::project

@@ -1,3 +1,4 @@
+#include "editor/project/EffectPreset.h"
 #include "editor/project/MakeEffect.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,28 @@ TEST(EffectRows, TheChoiceIsReadAtTheGivenTime) {
     e.params[0].value.SetKey(vy::kTicksPerSecond, 1, vy::Interpolation::Hold);
     EXPECT_EQ(kvr::project::EffectParamsApplyingAt(e, 0), (std::vector<bool>{true, true}));
     EXPECT_EQ(kvr::project::EffectParamsApplyingAt(e, vy::kTicksPerSecond), (std::vector<bool>{true, false}));
+}
+
+TEST(EffectPreset, NamedValuesAreClampedAndUnknownOrGradientNamesPassedOver) {
+    const Effect plain = kvr::project::MakeEffect(EffectType::MusicVisualization, 0);
+    const EffectParam& style = plain.params.at(0);
+    struct Case {
+        double value;
+        double stored;
+    };
+    for (const Case c : {Case{2, 2}, Case{-5, style.minimum}, Case{1e9, style.maximum}}) {
+        const kvr::project::EffectPreset preset{
+            L"Bars", EffectType::MusicVisualization, {{L"Style", c.value}, {L"Nothing", 7}}, {}};
+        const Effect effect = kvr::project::MakeEffectPresetEffect(preset, 31);
+        EXPECT_EQ(effect.id, 31u);
+        ASSERT_EQ(effect.params.size(), plain.params.size());
+        EXPECT_EQ(effect.params[0].value.constant, c.stored);
+    }
+    // A gradient builder reaches only a "Gradient" parameter of the gradient kind.
+    const kvr::project::EffectPreset washed{
+        L"Wash", EffectType::GradientWash, {{L"Gradient", 1}}, [] { return kvr::project::Gradient{}; }};
+    EXPECT_EQ(kvr::project::MakeEffectPresetEffect(washed, 4),
+              kvr::project::MakeEffect(EffectType::GradientWash, 4));
 }
 
 }  // namespace
