@@ -1,5 +1,6 @@
 #include "editor/project/Clip.h"
 
+#include "editor/project/Saturating.h"
 #include "editor/project/TokenTable.h"
 #include "framework/base/Text.h"
 
@@ -23,6 +24,10 @@ BlendMode BlendModeFromName(std::wstring_view name) {
         if (name == vy::ToWide(kBlendModeNames[i])) return static_cast<BlendMode>(i);
     }
     return BlendMode::Normal;
+}
+
+std::int64_t ClipTimelineEnd(const Clip& clip) {
+    return detail::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
 }
 
 bool ClipAcceptsCaptions(const Clip& clip) {

@@ -24,10 +24,6 @@ std::int64_t SoundTicks(const GraphicSoundAsset& sound, std::int64_t frames) {
     return vy::detail::MulDivRound(frames, vy::kTicksPerSecond, sound.sampleRate);
 }
 
-std::int64_t EndOf(const Clip& clip) {
-    return detail::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
 std::int64_t FrameTicks(const vy::Rational& rate) {
     if (rate.num == 0 || rate.den == 0) return 0;
     return vy::detail::MulDivRound(vy::kTicksPerSecond, rate.den, rate.num);
@@ -138,7 +134,7 @@ std::vector<PlannedCue> PlanGraphicSoundCues(const Project& project, const Seque
     const std::vector<GraphicSoundCue> cues = typewriter && !definition->sounds.empty()
                                                   ? TypewriterCues(*definition, graphicClip.graphic)
                                                   : definition->sounds;
-    const std::int64_t end = EndOf(graphicClip);
+    const std::int64_t end = ClipTimelineEnd(graphicClip);
     for (const GraphicSoundCue& cue : cues) {
         const std::string soundId = EffectiveGraphicSoundId(*definition, graphicClip.graphic, cue);
         const GraphicSoundAsset* sound = soundId.empty() ? nullptr : FindBundledGraphicSound(soundId);
@@ -230,7 +226,7 @@ void PlaceGraphicSoundCues(Project& project, Sequence& sequence, std::uint64_t g
         Clip& clip = sounds[i];
         const std::int64_t limit =
             i + 1 < sounds.size() ? std::min(sounds[i + 1].timelineStart, windowEnd) : windowEnd;
-        if (EndOf(clip) <= limit) continue;
+        if (ClipTimelineEnd(clip) <= limit) continue;
         const std::int64_t duration =
             std::max<std::int64_t>(detail::SaturatingSub(limit, clip.timelineStart), 0);
         clip.timelineDuration = duration;
@@ -250,7 +246,7 @@ void PlaceGraphicSoundCues(Project& project, Sequence& sequence, std::uint64_t g
     }
 
     const std::int64_t spanStart = sounds.front().timelineStart;
-    const std::int64_t spanLength = detail::SaturatingSub(EndOf(sounds.back()), spanStart);
+    const std::int64_t spanLength = detail::SaturatingSub(ClipTimelineEnd(sounds.back()), spanStart);
     Track* target = layout.trackId != 0 ? sequence.FindTrack(layout.trackId) : nullptr;
     if (!target || (*target)->kind != TrackKind::Audio || (*target)->locked ||
         !target->IsRangeFree(spanStart, spanLength, 0)) {

@@ -79,10 +79,6 @@ bool WrongKind(const Track& track, TransitionType type) {
     return IsAudioCrossfade(type) != ((track)->kind == TrackKind::Audio);
 }
 
-std::int64_t EndOf(const Clip& clip) {
-    return detail::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
 struct CutClips {
     const Clip* outgoing = nullptr;
     const Clip* incoming = nullptr;
@@ -93,7 +89,7 @@ CutClips ClipsAt(const Track& track, std::int64_t cut) {
     CutClips found;
     for (const auto& clip : track.Clips()) {
         if (clip->timelineStart == cut) found.incoming = clip.get();
-        if (EndOf(*clip) == cut) found.outgoing = clip.get();
+        if (ClipTimelineEnd(*clip) == cut) found.outgoing = clip.get();
     }
     return found;
 }
@@ -153,13 +149,13 @@ std::vector<std::uint64_t> LinkedAudioTracksAtCut(const Sequence& sequence, cons
     std::vector<std::uint64_t> tracks;
     const auto collect = [&](bool ending) {
         for (const auto& clip : track.Clips()) {
-            const bool meets = ending ? EndOf(*clip) == cut : clip->timelineStart == cut;
+            const bool meets = ending ? ClipTimelineEnd(*clip) == cut : clip->timelineStart == cut;
             if (!meets || clip->linkGroupId == 0) continue;
             for (const Track& audio : sequence->audioTracks) {
                 const bool linked =
                     std::any_of(audio.Clips().begin(), audio.Clips().end(), [&](const auto& other) {
                         return other->linkGroupId == clip->linkGroupId &&
-                               (ending ? EndOf(*other) == cut : other->timelineStart == cut);
+                               (ending ? ClipTimelineEnd(*other) == cut : other->timelineStart == cut);
                     });
                 if (linked && std::find(tracks.begin(), tracks.end(), audio->id) == tracks.end())
                     tracks.push_back(audio->id);
@@ -280,13 +276,14 @@ AutoCrossfadePlan PlanAutoCrossfade(const Track& track, std::uint64_t movedClipI
     const std::int64_t end = detail::SaturatingAdd(start, duration);
     const Clip* other = nullptr;
     for (const auto& clip : track.Clips()) {
-        if (clip->id == movedClipId || EndOf(*clip) <= start || clip->timelineStart >= end) continue;
+        if (clip->id == movedClipId || ClipTimelineEnd(*clip) <= start || clip->timelineStart >= end)
+            continue;
         if (other) return none;
         other = clip.get();
     }
     if (!other) return none;
     const std::int64_t s = other->timelineStart;
-    const std::int64_t e = EndOf(*other);
+    const std::int64_t e = ClipTimelineEnd(*other);
     if (s < start && e <= end) return {start, e - start, TransitionAlignment::StartAtCut};
     if (s >= start && e > end) return {end, end - s, TransitionAlignment::EndAtCut};
     return none;
