@@ -40,6 +40,12 @@ inline void DescribeLook(std::ostream& out, const Clip& clip) {
     out << "\n";
 }
 
+inline void DescribeTitle(std::ostream& out, const TitleText& title) {
+    out << "   title " << vy::ToUtf8(title.text) << " size " << title.fontSize << " bold " << title.bold
+        << " italic " << title.italic << " align " << static_cast<int>(title.align) << " animated "
+        << title.animation.enabled << "\n";
+}
+
 // Every field an edit of this library may change, as text, so that states compare whole.
 inline std::string Describe(const Project& project) {
     std::ostringstream out;
@@ -71,7 +77,9 @@ inline std::string Describe(const Project& project) {
                     out << " " << effect.id << ":" << static_cast<int>(effect.type)
                         << (effect.enabled ? "" : "-off") << "@" << effect.maskId;
                 }
-                out << "\n";
+                out << "\n   name " << vy::ToUtf8(clip->name) << " enabled " << clip->enabled << " reads "
+                    << clip->transcriptClip << " style " << clip->style << "\n";
+                if (clip->kind == ClipKind::Title) DescribeTitle(out, clip->title);
                 DescribeLook(out, *clip);
             }
             for (const Transition& transition : track->Transitions()) {
