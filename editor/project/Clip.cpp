@@ -1,5 +1,6 @@
 #include "editor/project/Clip.h"
 
+#include "editor/project/Saturating.h"
 #include "editor/project/TokenTable.h"
 #include "framework/base/Text.h"
 
@@ -23,6 +24,22 @@ BlendMode BlendModeFromName(std::wstring_view name) {
         if (name == vy::ToWide(kBlendModeNames[i])) return static_cast<BlendMode>(i);
     }
     return BlendMode::Normal;
+}
+
+std::int64_t ClipTimelineEnd(const Clip& clip) {
+    return detail::SaturatingAdd(clip.timelineStart, clip.timelineDuration);
+}
+
+bool ClipAcceptsCaptions(const Clip& clip) {
+    switch (clip.kind) {
+        case ClipKind::Audio:
+        case ClipKind::Adjustment:
+        case ClipKind::Transcript:
+        case ClipKind::Caption:
+            return false;
+        default:
+            return true;
+    }
 }
 
 }  // namespace kvr::project

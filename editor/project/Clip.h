@@ -202,6 +202,13 @@ struct Clip {
     void RetimeAnimation(std::int64_t previousDuration);
 };
 
+// The clip's timeline start plus its duration, saturated.
+std::int64_t ClipTimelineEnd(const Clip& clip);
+
+// Whether the clip can carry a captions effect: every kind but audio, adjustment, transcript and caption
+// clips.
+bool ClipAcceptsCaptions(const Clip& clip);
+
 // Places and crops the clip's picture as a capture or import framing asks, for those frame and source sizes.
 void ApplySourceFraming(Clip& clip, const vy::SourceFraming& framing, double frameWidth, double frameHeight,
                         double sourceWidth, double sourceHeight);

@@ -1,5 +1,10 @@
 #include "editor/project/GraphicSounds.h"
 
+#include <mutex>
+#include <system_error>
+
+#include "framework/base/Text.h"
+
 namespace kvr::project {
 
 namespace {
@@ -69,6 +74,67 @@ const GraphicSoundAsset* FindBundledGraphicSound(std::string_view id) {
         if (sound.id == id) return &sound;
     }
     return nullptr;
+}
+
+namespace {
+
+constexpr std::string_view kSoundScheme = "bundled://sounds/";
+
+std::mutex& AssetFolderMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::filesystem::path& AssetFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+}  // namespace
+
+std::filesystem::path ShippedGraphicAssetFolder() {
+    const std::lock_guard lock(AssetFolderMutex());
+    return AssetFolder();
+}
+
+void SetShippedGraphicAssetFolder(std::filesystem::path folder) {
+    const std::lock_guard lock(AssetFolderMutex());
+    AssetFolder() = std::move(folder);
+}
+
+std::filesystem::path ShippedGraphicAssetPath(std::string_view relative) {
+    const std::filesystem::path folder = ShippedGraphicAssetFolder();
+    const std::filesystem::path rest(relative);
+    if (folder.empty() || relative.empty() || rest.is_absolute()) return {};
+    for (const std::filesystem::path& part : rest) {
+        if (part == "..") return {};
+    }
+    return folder / rest;
+}
+
+std::filesystem::path GraphicSoundFilePath(std::string_view assetPath) {
+    if (assetPath.size() <= kSoundScheme.size() || !assetPath.starts_with(kSoundScheme)) return {};
+    return ShippedGraphicAssetPath("graphic-sounds/" + std::string(assetPath.substr(kSoundScheme.size())));
+}
+
+GraphicSoundResolution ResolveGraphicSound(std::wstring_view name, const GraphicSoundAsset& asset) {
+    GraphicSoundResolution result;
+    const std::string who = vy::ToUtf8(name);
+    if (asset.assetPath.size() > kSoundScheme.size() && asset.assetPath.starts_with(kSoundScheme)) {
+        const std::filesystem::path candidate = GraphicSoundFilePath(asset.assetPath);
+        std::error_code error;
+        if (!candidate.empty() && std::filesystem::is_regular_file(candidate, error)) {
+            result.found = true;
+            result.path = candidate;
+            return result;
+        }
+        result.message =
+            vy::ToUtf8(asset.name) + ", the sound " + who +
+            " plays, is not installed with this application, so the package will animate without it.";
+        return result;
+    }
+    result.message = "The sound " + asset.id + " of " + who + " names an unknown source: " + asset.assetPath;
+    return result;
 }
 
 }  // namespace kvr::project

@@ -200,4 +200,14 @@ TEST(Transition, CopiesAreDeepAndMovesTakeTheParameters) {
     EXPECT_EQ(moved.package, first.package);
 }
 
+TEST(Clip, EveryKindButSoundAdjustmentTranscriptAndCaptionAcceptsCaptions) {
+    for (std::uint32_t k = 0; k <= static_cast<std::uint32_t>(ClipKind::Caption); ++k) {
+        Clip clip;
+        clip.kind = static_cast<ClipKind>(k);
+        const bool refuses = clip.kind == ClipKind::Audio || clip.kind == ClipKind::Adjustment ||
+                             clip.kind == ClipKind::Transcript || clip.kind == ClipKind::Caption;
+        EXPECT_EQ(kvr::project::ClipAcceptsCaptions(clip), !refuses) << k;
+    }
+}
+
 }  // namespace

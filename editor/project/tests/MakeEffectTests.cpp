@@ -1,3 +1,4 @@
+#include "editor/project/EffectPreset.h"
 #include "editor/project/MakeEffect.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,28 @@ TEST(MakeEffect, ALookHoldsOneNumberPerLookRowInRowOrder) {
         EXPECT_TRUE(p.options.empty() && p.unit.empty() && !p.frequencyControl) << i;
     }
     EXPECT_EQ(effect.Find(L"Print Grain"), &effect.params[116]);
+}
+
+TEST(EffectPreset, NamedValuesAreClampedAndUnknownOrGradientNamesPassedOver) {
+    const Effect plain = kvr::project::MakeEffect(EffectType::MusicVisualization, 0);
+    const EffectParam& style = plain.params.at(0);
+    struct Case {
+        double value;
+        double stored;
+    };
+    for (const Case c : {Case{2, 2}, Case{-5, style.minimum}, Case{1e9, style.maximum}}) {
+        const kvr::project::EffectPreset preset{
+            L"Bars", EffectType::MusicVisualization, {{L"Style", c.value}, {L"Nothing", 7}}, {}};
+        const Effect effect = kvr::project::MakeEffectPresetEffect(preset, 31);
+        EXPECT_EQ(effect.id, 31u);
+        ASSERT_EQ(effect.params.size(), plain.params.size());
+        EXPECT_EQ(effect.params[0].value.constant, c.stored);
+    }
+    // A gradient builder reaches only a "Gradient" parameter of the gradient kind.
+    const kvr::project::EffectPreset washed{
+        L"Wash", EffectType::GradientWash, {{L"Gradient", 1}}, [] { return kvr::project::Gradient{}; }};
+    EXPECT_EQ(kvr::project::MakeEffectPresetEffect(washed, 4),
+              kvr::project::MakeEffect(EffectType::GradientWash, 4));
 }
 
 }  // namespace

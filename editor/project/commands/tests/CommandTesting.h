@@ -40,6 +40,12 @@ inline void DescribeLook(std::ostream& out, const Clip& clip) {
     out << "\n";
 }
 
+inline void DescribeTitle(std::ostream& out, const TitleText& title) {
+    out << "   title " << vy::ToUtf8(title.text) << " size " << title.fontSize << " bold " << title.bold
+        << " italic " << title.italic << " align " << static_cast<int>(title.align) << " animated "
+        << title.animation.enabled << "\n";
+}
+
 // Every field an edit of this library may change, as text, so that states compare whole.
 inline std::string Describe(const Project& project) {
     std::ostringstream out;
@@ -66,12 +72,25 @@ inline std::string Describe(const Project& project) {
                 out << "  clip " << clip->id << " kind " << static_cast<int>(clip->kind) << " source "
                     << clip->sourceId << " " << clip->sourceIn << ".." << clip->sourceOut << " at "
                     << clip->timelineStart << "+" << clip->timelineDuration << " link " << clip->linkGroupId
-                    << " effects " << clip->effects.size() << "\n";
+                    << " effects";
+                for (const Effect& effect : clip->effects) {
+                    out << " " << effect.id << ":" << static_cast<int>(effect.type)
+                        << (effect.enabled ? "" : "-off") << "@" << effect.maskId;
+                }
+                out << "\n   name " << vy::ToUtf8(clip->name) << " enabled " << clip->enabled << " reads "
+                    << clip->transcriptClip << " style " << clip->style << "\n";
+                if (clip->kind == ClipKind::Title) DescribeTitle(out, clip->title);
                 DescribeLook(out, *clip);
             }
             for (const Transition& transition : track->Transitions()) {
                 out << "  transition " << transition.id << " " << transition.outgoingClipId << ">"
-                    << transition.incomingClipId << "\n";
+                    << transition.incomingClipId << " type " << static_cast<int>(transition.type) << " "
+                    << transition.package << " at " << transition.cutPoint << "+" << transition.duration
+                    << " align " << static_cast<int>(transition.alignment) << " freeze " << transition.freeze
+                    << "@" << transition.freezePhase << " sound " << transition.soundId << ":"
+                    << transition.soundMediaId << " params";
+                for (const EffectParam& param : transition.params) DescribeCurve(out, "", param.value);
+                out << "\n";
             }
         }
     }
@@ -189,6 +208,21 @@ inline std::string ExpectRoundTrip(StackFixture& f, ProjectCommandPtr command) {
     EXPECT_EQ(f.project.data().idCounter, counterAfter);
     EXPECT_EQ(*runs, 1);
     return after;
+}
+
+// What a push answers: applied, no change, refused.
+inline constexpr int kApplied = 0;
+inline constexpr int kNoChange = 1;
+inline constexpr int kRefused = 2;
+
+// Pushes the command expecting that answer: an applied command must survive undo and redo, any other
+// must leave no step.
+inline void ExpectPush(StackFixture& f, ProjectCommandPtr command, int expected) {
+    if (expected == kApplied) {
+        ExpectRoundTrip(f, std::move(command));
+    } else {
+        ExpectNoStep(f, std::move(command), expected);
+    }
 }
 
 }  // namespace kvr::project::testing
