@@ -85,7 +85,8 @@ AnimatedGifInfo Read(Source& source) {
             if (!source.Read(&label, 1)) return AnimatedGifInfo{};
             if (label == 0xF9) {
                 std::uint8_t block[6];
-                if (!source.Read(block, sizeof(block)) || block[0] != 4 || block[5] != 0) return AnimatedGifInfo{};
+                if (!source.Read(block, sizeof(block)) || block[0] != 4 || block[5] != 0)
+                    return AnimatedGifInfo{};
                 pendingDelay = U16(block + 2);
             } else if (label == 0xFF) {
                 std::uint8_t size = 0;
@@ -129,7 +130,8 @@ AnimatedGifInfo Read(Source& source) {
 std::int64_t AnimatedGifInfo::DurationCentiseconds() const {
     std::int64_t total = 0;
     for (const std::int32_t delay : delays) {
-        if (__builtin_add_overflow(total, delay < 1 ? 1 : delay, &total)) return std::numeric_limits<std::int64_t>::max();
+        if (__builtin_add_overflow(total, delay < 1 ? 1 : delay, &total))
+            return std::numeric_limits<std::int64_t>::max();
     }
     return total;
 }

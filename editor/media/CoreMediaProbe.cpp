@@ -170,7 +170,8 @@ void CompleteProbe(AVFormatContext** formatSlot, CoreMediaProbeResult& result) {
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
             ++result.videoStreams;
             if (firstVideo < 0) firstVideo = static_cast<int>(i);
-            if (video < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) video = static_cast<int>(i);
+            if (video < 0 && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                video = static_cast<int>(i);
         } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             ++result.audioStreams;
             if (audio < 0) audio = static_cast<int>(i);
@@ -195,7 +196,7 @@ void CompleteProbe(AVFormatContext** formatSlot, CoreMediaProbeResult& result) {
             for (int c = 0; c < pixel->nb_components; ++c)
                 result.videoBitDepth = std::max(result.videoBitDepth, pixel->comp[c].depth);
             result.alphaMode = (pixel->flags & AV_PIX_FMT_FLAG_ALPHA) ? kvr::project::MediaAlphaMode::Straight
-                                                                     : kvr::project::MediaAlphaMode::Ignore;
+                                                                      : kvr::project::MediaAlphaMode::Ignore;
         }
         AVRational aspect = stream->sample_aspect_ratio;
         if (aspect.num < 1 || aspect.den < 1) aspect = p->sample_aspect_ratio;
@@ -252,8 +253,9 @@ void CompleteProbe(AVFormatContext** formatSlot, CoreMediaProbeResult& result) {
     }
     if (!keywords.empty()) m.keywords = {std::move(keywords)};
 
-    result.duration = format->duration > 0 ? vy::detail::MulDivRound(format->duration, vy::kTicksPerSecond, AV_TIME_BASE)
-                                           : running;
+    result.duration = format->duration > 0
+                          ? vy::detail::MulDivRound(format->duration, vy::kTicksPerSecond, AV_TIME_BASE)
+                          : running;
     result.offline = false;
     if (result.videoStreams == 0 && result.audioStreams == 0)
         result.error = "The file has no supported video or audio streams.";
@@ -280,8 +282,8 @@ AVFormatContext* AllocateFormat(CoreMediaProbeResult& result) {
 
 }  // namespace
 
-FFmpegRuntimeInfo DescribeFFmpegRuntime(unsigned avformatVersion, unsigned avcodecVersion, unsigned avutilVersion,
-                                        const char* configuration) {
+FFmpegRuntimeInfo DescribeFFmpegRuntime(unsigned avformatVersion, unsigned avcodecVersion,
+                                        unsigned avutilVersion, const char* configuration) {
     FFmpegRuntimeInfo info;
     info.avformatMajor = avformatVersion >> 16;
     info.avcodecMajor = avcodecVersion >> 16;
@@ -301,7 +303,8 @@ FFmpegRuntimeInfo QueryFFmpegRuntime() {
         std::lock_guard lock(gRuntimeOverrideMutex);
         if (gRuntimeOverride) return *gRuntimeOverride;
     }
-    return DescribeFFmpegRuntime(avformat_version(), avcodec_version(), avutil_version(), avcodec_configuration());
+    return DescribeFFmpegRuntime(avformat_version(), avcodec_version(), avutil_version(),
+                                 avcodec_configuration());
 }
 
 void SetFFmpegRuntimeForTesting(const FFmpegRuntimeInfo* info) {
@@ -316,6 +319,23 @@ std::uint64_t HashInodeText(std::wstring_view text) {
         hash *= 0x100000001B3ull;
     }
     return hash;
+}
+
+ProbedFileIdentity ReadProbedFileIdentity(const std::filesystem::path& path) {
+    ProbedFileIdentity fields;
+    const vy::platform::FileIdentity identity = vy::platform::ReadFileIdentity(path);
+    if (identity.valid) {
+        fields.identityHigh = identity.device;
+        fields.identityLow = HashInodeText(identity.fileId);
+        fields.fileSize = identity.size;
+        fields.sourceWriteStamp = identity.modifiedTimeNs;
+        fields.sourceChangeStamp = identity.changeTimeNs;
+    } else {
+        std::error_code code;
+        const std::uintmax_t size = std::filesystem::file_size(path, code);
+        fields.fileSize = code ? 0 : size;
+    }
+    return fields;
 }
 
 std::wstring XmpListValue(std::string_view xmp, std::string_view name, bool joinAll) {
@@ -352,17 +372,7 @@ CoreMediaProbeResult ProbeMediaCore(const std::filesystem::path& path) {
         result.error = "The media file does not exist or is not a regular file.";
         return result;
     }
-    const vy::platform::FileIdentity identity = vy::platform::ReadFileIdentity(path);
-    if (identity.valid) {
-        result.identityHigh = identity.device;
-        result.identityLow = HashInodeText(identity.fileId);
-        result.fileSize = identity.size;
-        result.sourceWriteStamp = identity.modifiedTimeNs;
-        result.sourceChangeStamp = identity.changeTimeNs;
-    } else {
-        const std::uintmax_t size = std::filesystem::file_size(path, code);
-        result.fileSize = code ? 0 : size;
-    }
+    ApplyProbedFileIdentity(result, ReadProbedFileIdentity(path));
     AVFormatContext* format = AllocateFormat(result);
     if (!format) return result;
     AllowSourceDeletionWhileReading(format);
@@ -397,8 +407,8 @@ CoreMediaProbeResult ProbeMediaCore(const std::filesystem::path& path,
         result.error = "FFmpeg could not allocate a RAM media buffer.";
         return result;
     }
-    AVIOContext* io =
-        avio_alloc_context(buffer, kMemoryBufferBytes, 0, &reader, &detail::ReadMemory, nullptr, &detail::SeekMemory);
+    AVIOContext* io = avio_alloc_context(buffer, kMemoryBufferBytes, 0, &reader, &detail::ReadMemory, nullptr,
+                                         &detail::SeekMemory);
     if (!io) {
         av_free(buffer);
         result.error = "FFmpeg could not allocate a RAM media context.";

@@ -26,8 +26,8 @@ struct FFmpegRuntimeInfo {
 // libavcodec majors are the ones this program was compiled against.
 FFmpegRuntimeInfo QueryFFmpegRuntime();
 // The same decision over given version numbers (as the libraries' version calls return them).
-FFmpegRuntimeInfo DescribeFFmpegRuntime(unsigned avformatVersion, unsigned avcodecVersion, unsigned avutilVersion,
-                                        const char* configuration);
+FFmpegRuntimeInfo DescribeFFmpegRuntime(unsigned avformatVersion, unsigned avcodecVersion,
+                                        unsigned avutilVersion, const char* configuration);
 // Replaces what QueryFFmpegRuntime answers; null restores the real libraries.
 void SetFFmpegRuntimeForTesting(const FFmpegRuntimeInfo* info);
 
@@ -72,6 +72,26 @@ CoreMediaProbeResult ProbeMediaCore(const std::filesystem::path& path,
 
 // FNV-1a over the 32-bit units of a file identity's inode text.
 std::uint64_t HashInodeText(std::wstring_view text);
+
+// A probed file's identity: device, inode-text hash, size and stamps; only the size (0 on error) for a
+// file without an identity.
+struct ProbedFileIdentity {
+    std::uint64_t identityHigh = 0;
+    std::uint64_t identityLow = 0;
+    std::uint64_t fileSize = 0;
+    std::int64_t sourceWriteStamp = 0;
+    std::int64_t sourceChangeStamp = 0;
+};
+ProbedFileIdentity ReadProbedFileIdentity(const std::filesystem::path& path);
+// Into a probe record or a media item, which name these fields alike.
+template <typename Record>
+void ApplyProbedFileIdentity(Record& record, const ProbedFileIdentity& identity) {
+    record.identityHigh = identity.identityHigh;
+    record.identityLow = identity.identityLow;
+    record.fileSize = identity.fileSize;
+    record.sourceWriteStamp = identity.sourceWriteStamp;
+    record.sourceChangeStamp = identity.sourceChangeStamp;
+}
 // The first non-empty item (or all, joined with ", ") of a Dublin Core list in an XMP packet.
 std::wstring XmpListValue(std::string_view xmp, std::string_view name, bool joinAll);
 

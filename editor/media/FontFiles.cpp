@@ -41,13 +41,15 @@ void AddUnique(std::vector<std::wstring>& families, const std::wstring& name) {
         if (family.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; same && i < name.size(); ++i)
-            same = std::towlower(static_cast<wint_t>(family[i])) == std::towlower(static_cast<wint_t>(name[i]));
+            same =
+                std::towlower(static_cast<wint_t>(family[i])) == std::towlower(static_cast<wint_t>(name[i]));
         if (same) return;
     }
     families.push_back(name);
 }
 
-bool ReadFontFamilies(std::span<const std::uint8_t> d, std::size_t face, std::vector<std::wstring>& families) {
+bool ReadFontFamilies(std::span<const std::uint8_t> d, std::size_t face,
+                      std::vector<std::wstring>& families) {
     const std::size_t size = d.size();
     if (face > size || size - face < 12) return false;
     const std::uint32_t version = Get32(d, face);
@@ -233,8 +235,8 @@ bool WriteMinimalTrueTypeFile(const std::filesystem::path& path, const std::wstr
     const std::uint32_t ids[5] = {1, 2, 4, 6, 16};
     std::uint32_t offset = 0;
     for (int r = 0; r < 5; ++r) {
-        PutMany16(name, {3, 1, 0x0409, static_cast<std::int32_t>(ids[r]), static_cast<std::int32_t>(lengths[r]),
-                         static_cast<std::int32_t>(offset)});
+        PutMany16(name, {3, 1, 0x0409, static_cast<std::int32_t>(ids[r]),
+                         static_cast<std::int32_t>(lengths[r]), static_cast<std::int32_t>(offset)});
         offset += lengths[r];
     }
     putName(name, familyName);
@@ -265,10 +267,13 @@ bool WriteMinimalTrueTypeFile(const std::filesystem::path& path, const std::wstr
     }
     file.insert(file.end(), data.begin(), data.end());
     const std::uint32_t adjustment = 0xB1B0AFBAu - Checksum(file, 0, file.size());
-    for (int i = 0; i < 4; ++i) file[headOffset + 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(adjustment >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        file[headOffset + 8 + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(adjustment >> (24 - 8 * i));
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    return out && out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size())) &&
+    return out &&
+           out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size())) &&
            out.flush();
 }
 

@@ -11,7 +11,6 @@
 #include "editor/media/SvgProbe.h"
 #include "editor/project/LottieImport.h"
 #include "framework/base/Text.h"
-#include "framework/platform/FileFacts.h"
 
 namespace kvr::media {
 
@@ -42,18 +41,7 @@ MediaProbeResult NewResult(const std::filesystem::path& path) {
 }
 
 void ApplyIdentity(MediaItem& item, const std::filesystem::path& path) {
-    const vy::platform::FileIdentity identity = vy::platform::ReadFileIdentity(path);
-    if (identity.valid) {
-        item.identityHigh = identity.device;
-        item.identityLow = HashInodeText(identity.fileId);
-        item.fileSize = identity.size;
-        item.sourceWriteStamp = identity.modifiedTimeNs;
-        item.sourceChangeStamp = identity.changeTimeNs;
-    } else {
-        std::error_code code;
-        const std::uintmax_t size = std::filesystem::file_size(path, code);
-        item.fileSize = code ? 0 : size;
-    }
+    ApplyProbedFileIdentity(item, ReadProbedFileIdentity(path));
 }
 
 void ApplyPictureFormat(MediaItem& item, const wchar_t* codec) {
@@ -67,8 +55,8 @@ void ApplyPictureFormat(MediaItem& item, const wchar_t* codec) {
     item.rotationDegrees = 0;
     item.geometryKnown = true;
     item.offline = false;
-    item.color = {kvr::project::ColorMatrix::Rgb, kvr::project::ColorRange::Full, kvr::project::ColorTransfer::Srgb,
-                  kvr::project::ColorPrimaries::Bt709, 8};
+    item.color = {kvr::project::ColorMatrix::Rgb, kvr::project::ColorRange::Full,
+                  kvr::project::ColorTransfer::Srgb, kvr::project::ColorPrimaries::Bt709, 8};
 }
 
 std::wstring JoinFeatures(const std::vector<std::string>& features) {
@@ -87,11 +75,8 @@ MediaProbeResult ToProjectResult(CoreMediaProbeResult core) {
     MediaItem& item = result.item;
     item.path = std::move(core.path);
     item.name = std::move(core.name);
-    item.identityHigh = core.identityHigh;
-    item.identityLow = core.identityLow;
-    item.fileSize = core.fileSize;
-    item.sourceWriteStamp = core.sourceWriteStamp;
-    item.sourceChangeStamp = core.sourceChangeStamp;
+    ApplyProbedFileIdentity(item, {core.identityHigh, core.identityLow, core.fileSize, core.sourceWriteStamp,
+                                   core.sourceChangeStamp});
     item.duration = core.duration;
     item.videoDuration = core.videoDuration;
     item.frameRate = core.frameRate;
@@ -157,28 +142,34 @@ std::string CoreProbeFailureMessage(const std::filesystem::path& path, const std
     if (const std::uintmax_t size = std::filesystem::file_size(path, code); !code && size == 0)
         return "The media file is empty. Recopy or restore the source file, then try again.";
     if (HasToken(detail, "Operation not permitted"))
-        return "KVR does not have permission to read this folder. Choose File > Grant Access to Media Folder... and "
-               "select the folder this file is in; every offline item stored there comes back at once. Decoder "
+        return "KVR does not have permission to read this folder. Choose File > Grant Access to Media "
+               "Folder... and "
+               "select the folder this file is in; every offline item stored there comes back at once. "
+               "Decoder "
                "detail: " +
                detail;
     if (HasToken(detail, "Permission denied") || HasToken(detail, "Access is denied"))
-        return "KVR cannot read this file. Check its permissions and whether another application has locked it, then "
+        return "KVR cannot read this file. Check its permissions and whether another application has locked "
+               "it, then "
                "try again. Decoder detail: " +
                detail;
     if (ClassifyMediaFile(path) != MediaFileKind::None) {
         if (HasToken(detail, "Invalid data found") || HasToken(detail, "End of file"))
-            return "The media file is damaged or incomplete. Recopy or restore the source file, then try again. "
+            return "The media file is damaged or incomplete. Recopy or restore the source file, then try "
+                   "again. "
                    "Decoder detail: " +
                    detail;
         if (HasToken(detail, "no supported video or audio streams"))
-            return "The file contains no video or audio stream KVR can edit. Choose a file with a supported media "
+            return "The file contains no video or audio stream KVR can edit. Choose a file with a supported "
+                   "media "
                    "stream. Decoder detail: " +
                    detail;
         return "KVR could not read this media file. Check that it is complete and supported, then try again. "
                "Decoder detail: " +
                detail;
     }
-    return "KVR does not recognize this as a video, audio, image, or font file. Choose a supported media file. "
+    return "KVR does not recognize this as a video, audio, image, or font file. Choose a supported media "
+           "file. "
            "Decoder detail: " +
            detail;
 }
@@ -191,13 +182,15 @@ void ApplyLottieProbe(MediaItem& item, const kvr::project::LottieProbe& probe) {
     item.frameRate = probe.frameRate;
     item.duration = item.videoDuration = probe.duration;
     if (!probe.skippedFeatures.empty())
-        item.metadata.description = L"Some Lottie features are not drawn: " + JoinFeatures(probe.skippedFeatures) + L".";
+        item.metadata.description =
+            L"Some Lottie features are not drawn: " + JoinFeatures(probe.skippedFeatures) + L".";
 }
 
 MediaProbeResult ProbeLottieMedia(const std::filesystem::path& path, const std::string& text) {
     MediaProbeResult result = NewResult(path);
-    const kvr::project::LottieProbe probe = text.empty() ? kvr::project::ProbeLottieFile(path)
-                                                         : kvr::project::ProbeLottieBytes(text, result.item.name);
+    const kvr::project::LottieProbe probe = text.empty()
+                                                ? kvr::project::ProbeLottieFile(path)
+                                                : kvr::project::ProbeLottieBytes(text, result.item.name);
     if (!probe.error.empty() || probe.width < 1 || probe.height < 1 || probe.duration < 1) {
         result.error = !probe.error.empty() ? probe.error : "KVR could not read this Lottie file.";
         return result;
@@ -222,11 +215,13 @@ MediaProbeResult ProbeSvgMedia(const std::filesystem::path& path, const std::str
         bool animated = false;
         for (const std::string& feature : probe.features)
             animated = animated || feature.starts_with("SVG animation") || feature == "SVG scripts";
-        item.metadata.description = L"Some SVG features are not drawn: " + JoinFeatures(probe.features) +
-                                    (animated ? L". This SVG is currently shown as a still image; its animation is "
-                                                L"not evaluated."
-                                              : L". Convert those to paths for a complete picture.");
-        if (!probe.animationError.empty()) item.metadata.description += L" " + vy::ToWide(probe.animationError);
+        item.metadata.description =
+            L"Some SVG features are not drawn: " + JoinFeatures(probe.features) +
+            (animated ? L". This SVG is currently shown as a still image; its animation is "
+                        L"not evaluated."
+                      : L". Convert those to paths for a complete picture.");
+        if (!probe.animationError.empty())
+            item.metadata.description += L" " + vy::ToWide(probe.animationError);
     }
     if (text.empty()) ApplyIdentity(item, path);
     if (probe.duration >= 1) {
@@ -247,7 +242,8 @@ MediaProbeResult ProbeFontMedia(const std::filesystem::path& path) {
     }
     OpenTypeFontProbe probe = ProbeOpenTypeFont(path);
     if (!probe.error.empty() || probe.families.empty()) {
-        result.error = !probe.error.empty() ? probe.error : "The file is not a TrueType or OpenType font KVR can read.";
+        result.error =
+            !probe.error.empty() ? probe.error : "The file is not a TrueType or OpenType font KVR can read.";
         return result;
     }
     MediaItem& item = result.item;
@@ -275,7 +271,8 @@ MediaProbeResult ProbeMedia(const std::filesystem::path& path) {
     return result;
 }
 
-MediaProbeResult ProbeMedia(const std::filesystem::path& path, std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+MediaProbeResult ProbeMedia(const std::filesystem::path& path,
+                            std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
     const std::uint64_t size = bytes ? bytes->size() : 0;
     const bool lottie = IsLottiePath(path);
     if (lottie || IsSvgPath(path)) {

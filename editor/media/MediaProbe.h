@@ -25,7 +25,8 @@ struct MediaProbeResult {
 // through the core probe. Blocking, any thread.
 MediaProbeResult ProbeMedia(const std::filesystem::path& path);
 // Media held in memory; the path decides the class and supplies the names. Fonts are read from disk.
-MediaProbeResult ProbeMedia(const std::filesystem::path& path, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+MediaProbeResult ProbeMedia(const std::filesystem::path& path,
+                            std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
 // text empty: read from disk.
 MediaProbeResult ProbeLottieMedia(const std::filesystem::path& path, const std::string& text);

@@ -37,9 +37,27 @@ long long FirstSubscanlineAtOrBelow(float y) {
     return j;
 }
 
+// The bubble passes the whole-picture pass makes after advancing its edges.
+void SortByPosition(NSVGactiveEdge** active) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (NSVGactiveEdge** step = active; *step && (*step)->next; step = &(*step)->next) {
+            if ((*step)->x > (*step)->next->x) {
+                NSVGactiveEdge* t = *step;
+                NSVGactiveEdge* q = t->next;
+                t->next = q->next;
+                q->next = t;
+                *step = q;
+                changed = true;
+            }
+        }
+    }
+}
+
 // The edge walk of the whole-picture pass from firstRow on: the active edges are first brought to the
 // state that pass has after the subscanline just above the band, with the same fixed-point steps.
-void RasterizeSortedEdgeRows(NSVGrasterizer* r, float scale, NSVGcachedPaint* cache, char fillRule, int firstRow) {
+void RasterizeSortedEdgeRows(NSVGrasterizer* r, float scale, NSVGcachedPaint* cache, char fillRule,
+                             int firstRow) {
     NSVGactiveEdge* active = nullptr;
     const int maxWeight = 255 / NSVG__SUBSAMPLES;
     const long long before = static_cast<long long>(firstRow) * NSVG__SUBSAMPLES - 1;
@@ -56,20 +74,7 @@ void RasterizeSortedEdgeRows(NSVGrasterizer* r, float scale, NSVGcachedPaint* ca
             z->next = active;
             active = z;
         }
-        // Sorted by position, as the whole pass keeps them.
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (NSVGactiveEdge** step = &active; *step && (*step)->next; step = &(*step)->next) {
-                if ((*step)->x > (*step)->next->x) {
-                    NSVGactiveEdge* t = *step;
-                    NSVGactiveEdge* q = t->next;
-                    t->next = q->next;
-                    q->next = t;
-                    *step = q;
-                    changed = true;
-                }
-            }
-        }
+        SortByPosition(&active);
     }
     for (int y = firstRow; y < r->height; y++) {
         memset(r->scanline, 0, static_cast<std::size_t>(r->width));
@@ -88,22 +93,7 @@ void RasterizeSortedEdgeRows(NSVGrasterizer* r, float scale, NSVGcachedPaint* ca
                     step = &((*step)->next);
                 }
             }
-            for (;;) {
-                int changed = 0;
-                step = &active;
-                while (*step && (*step)->next) {
-                    if ((*step)->x > (*step)->next->x) {
-                        NSVGactiveEdge* t = *step;
-                        NSVGactiveEdge* q = t->next;
-                        t->next = q->next;
-                        q->next = t;
-                        *step = q;
-                        changed = 1;
-                    }
-                    step = &(*step)->next;
-                }
-                if (!changed) break;
-            }
+            SortByPosition(&active);
             while (e < r->nedges && r->edges[e].y0 <= scany) {
                 if (r->edges[e].y1 > scany) {
                     NSVGactiveEdge* z = nsvg__addActive(r, &r->edges[e], scany);
@@ -122,13 +112,14 @@ void RasterizeSortedEdgeRows(NSVGrasterizer* r, float scale, NSVGcachedPaint* ca
                 }
                 e++;
             }
-            if (active != nullptr) nsvg__fillActiveEdges(r->scanline, r->width, active, maxWeight, &xmin, &xmax, fillRule);
+            if (active != nullptr)
+                nsvg__fillActiveEdges(r->scanline, r->width, active, maxWeight, &xmin, &xmax, fillRule);
         }
         if (xmin < 0) xmin = 0;
         if (xmax > r->width - 1) xmax = r->width - 1;
         if (xmin <= xmax) {
-            nsvg__scanlineSolid(&r->bitmap[y * r->stride] + xmin * 4, xmax - xmin + 1, &r->scanline[xmin], xmin, y,
-                                0.0f, 0.0f, scale, scale, cache);
+            nsvg__scanlineSolid(&r->bitmap[y * r->stride] + xmin * 4, xmax - xmin + 1, &r->scanline[xmin],
+                                xmin, y, 0.0f, 0.0f, scale, scale, cache);
         }
     }
 }
@@ -140,6 +131,20 @@ void FlattenedToSubscanlines(NSVGrasterizer* r) {
         e->y1 = e->y1 * NSVG__SUBSAMPLES;
     }
     if (r->nedges != 0) qsort(r->edges, static_cast<std::size_t>(r->nedges), sizeof(NSVGedge), nsvg__cmpEdge);
+}
+
+// One fill or stroke of a shape: its outline flattened to edges, then walked over the band's rows.
+void RasterizeOutline(NSVGrasterizer* r, NSVGshape* shape, NSVGpaint* paint,
+                      void (*flatten)(NSVGrasterizer*, NSVGshape*, float, float), float scale, char fillRule,
+                      int firstRow) {
+    nsvg__resetPool(r);
+    r->freelist = nullptr;
+    r->nedges = 0;
+    flatten(r, shape, scale, scale);
+    FlattenedToSubscanlines(r);
+    NSVGcachedPaint cache;
+    nsvg__initPaint(&cache, paint, shape->opacity);
+    RasterizeSortedEdgeRows(r, scale, &cache, fillRule, firstRow);
 }
 
 }  // namespace
@@ -155,28 +160,15 @@ void RasterizeSvgRows(NSVGrasterizer* r, NSVGimage* image, float scale, unsigned
         r->scanline = static_cast<unsigned char*>(realloc(r->scanline, static_cast<std::size_t>(width)));
         if (r->scanline == nullptr) return;
     }
-    for (int y = firstRow; y < lastRow; y++) memset(&picture[y * stride], 0, static_cast<std::size_t>(width) * 4);
-    NSVGcachedPaint cache;
+    for (int y = firstRow; y < lastRow; y++)
+        memset(&picture[y * stride], 0, static_cast<std::size_t>(width) * 4);
     for (NSVGshape* shape = image->shapes; shape != nullptr; shape = shape->next) {
         if (!(shape->flags & NSVG_FLAGS_VISIBLE)) continue;
-        if (shape->fill.type != NSVG_PAINT_NONE) {
-            nsvg__resetPool(r);
-            r->freelist = nullptr;
-            r->nedges = 0;
-            nsvg__flattenShape(r, shape, scale, scale);
-            FlattenedToSubscanlines(r);
-            nsvg__initPaint(&cache, &shape->fill, shape->opacity);
-            RasterizeSortedEdgeRows(r, scale, &cache, shape->fillRule, firstRow);
-        }
-        if (shape->stroke.type != NSVG_PAINT_NONE && (shape->strokeWidth * scale) > 0.01f) {
-            nsvg__resetPool(r);
-            r->freelist = nullptr;
-            r->nedges = 0;
-            nsvg__flattenShapeStroke(r, shape, scale, scale);
-            FlattenedToSubscanlines(r);
-            nsvg__initPaint(&cache, &shape->stroke, shape->opacity);
-            RasterizeSortedEdgeRows(r, scale, &cache, NSVG_FILLRULE_NONZERO, firstRow);
-        }
+        if (shape->fill.type != NSVG_PAINT_NONE)
+            RasterizeOutline(r, shape, &shape->fill, &nsvg__flattenShape, scale, shape->fillRule, firstRow);
+        if (shape->stroke.type != NSVG_PAINT_NONE && (shape->strokeWidth * scale) > 0.01f)
+            RasterizeOutline(r, shape, &shape->stroke, &nsvg__flattenShapeStroke, scale,
+                             NSVG_FILLRULE_NONZERO, firstRow);
     }
     nsvg__unpremultiplyAlpha(&picture[firstRow * stride], width, lastRow - firstRow, stride);
     r->bitmap = nullptr;

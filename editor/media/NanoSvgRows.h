@@ -10,7 +10,7 @@ namespace kvr::media::detail {
 
 // Draws rows [firstRow, lastRow) of the picture at the scale, without translation, into picture
 // (the whole picture's first row; stride bytes apart) as straight RGBA.
-void RasterizeSvgRows(NSVGrasterizer* rasterizer, NSVGimage* image, float scale, unsigned char* picture, int width,
-                      int firstRow, int lastRow, int stride);
+void RasterizeSvgRows(NSVGrasterizer* rasterizer, NSVGimage* image, float scale, unsigned char* picture,
+                      int width, int firstRow, int lastRow, int stride);
 
 }  // namespace kvr::media::detail

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include <nanosvg/nanosvg.h>
-#include <pugixml.hpp>
 
+#include "editor/media/SvgDocument.h"
 #include "framework/core/TimeBase.h"
 
 namespace kvr::media {
@@ -21,26 +21,33 @@ constexpr std::int32_t kMaxRasterSide = 8192;
 constexpr std::int64_t kMinimumLength = vy::kTicksPerSecond / 30;
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
-constexpr std::array<std::string_view, 18> kAnimatable = {
-    "x",  "y",  "r",     "cx",     "cy",      "rx",           "ry",           "x1",           "x2",
-    "y1", "y2", "width", "height", "opacity", "fill-opacity", "stroke-width", "stroke-opacity", "stroke-dashoffset"};
+constexpr std::array<std::string_view, 18> kAnimatable = {"x",
+                                                          "y",
+                                                          "r",
+                                                          "cx",
+                                                          "cy",
+                                                          "rx",
+                                                          "ry",
+                                                          "x1",
+                                                          "x2",
+                                                          "y1",
+                                                          "y2",
+                                                          "width",
+                                                          "height",
+                                                          "opacity",
+                                                          "fill-opacity",
+                                                          "stroke-width",
+                                                          "stroke-opacity",
+                                                          "stroke-dashoffset"};
 constexpr std::array<std::string_view, 17> kAllowedAttributes = {
-    "xmlns",  "id",       "begin",    "dur",        "end",       "from",        "to",            "by",           "fill",
-    "values", "calcMode", "keyTimes", "keySplines", "repeatDur", "repeatCount", "attributeName", "attributeType"};
+    "xmlns",      "id",        "begin",       "dur",           "end",          "from",
+    "to",         "by",        "fill",        "values",        "calcMode",     "keyTimes",
+    "keySplines", "repeatDur", "repeatCount", "attributeName", "attributeType"};
 constexpr std::array<std::string_view, 8> kLengthUnits = {"px", "em", "ex", "in", "cm", "mm", "pt", "pc"};
 
 template <std::size_t N>
 bool OneOf(const std::array<std::string_view, N>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-std::string SerializeRaw(const pugi::xml_document& document) {
-    struct Writer final : pugi::xml_writer {
-        std::string out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-    } writer;
-    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(writer.out);
 }
 
 std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
@@ -142,7 +149,9 @@ struct SvgAnimation::Impl {
             double hours = 0;
             if (parts.size() == 3) {
                 const std::string_view h = parts[0];
-                if (h.empty() || !std::all_of(h.begin(), h.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+                if (h.empty() || !std::all_of(h.begin(), h.end(), [](char c) {
+                        return std::isdigit(static_cast<unsigned char>(c));
+                    }))
                     return false;
                 for (const char c : h) hours = hours * 10 + (c - '0');
             }
@@ -155,7 +164,9 @@ struct SvgAnimation::Impl {
             double fraction = 0;
             if (dot != std::string_view::npos) {
                 const std::string_view digits = secondsText.substr(dot + 1);
-                if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+                if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                        return std::isdigit(static_cast<unsigned char>(c));
+                    }))
                     return false;
                 double scale = 0.1;
                 for (const char c : digits) {
@@ -194,8 +205,8 @@ struct SvgAnimation::Impl {
         std::size_t count = 0;
         for (std::size_t start = 0;;) {
             const std::size_t semicolon = text.find(';', start);
-            const std::string_view part = Trim(
-                text.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
+            const std::string_view part = Trim(text.substr(
+                start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
             if (part.empty() || ++count > kMaxListItems || !item(part)) return false;
             if (semicolon == std::string_view::npos) return true;
             start = semicolon + 1;
@@ -310,7 +321,8 @@ bool SvgAnimation::Impl::ReadTrack(const pugi::xml_node& element) {
                 return Fail("Invalid SVG animation to value.");
         } else if (has("by")) {
             double by = 0;
-            if (!readValue(text("by"), &by, &unit) || unit != track.unit) return Fail("Invalid SVG animation by value.");
+            if (!readValue(text("by"), &by, &unit) || unit != track.unit)
+                return Fail("Invalid SVG animation by value.");
             second = from + by;
             if (!std::isfinite(second)) return Fail("SVG animation value exceeds the numeric limit.");
         } else {
@@ -345,32 +357,34 @@ bool SvgAnimation::Impl::ReadTrack(const pugi::xml_node& element) {
             return Fail("Invalid SVG animation key times.");
     } else {
         const double steps = track.discrete ? static_cast<double>(n) : static_cast<double>(n) - 1;
-        for (std::size_t i = 0; i < n; ++i) track.keyTimes.push_back(n == 1 ? 0 : static_cast<double>(i) / steps);
+        for (std::size_t i = 0; i < n; ++i)
+            track.keyTimes.push_back(n == 1 ? 0 : static_cast<double>(i) / steps);
     }
 
     if (spline && n > 1) {
-        const bool read = has("keySplines") && List(text("keySplines"), [&](std::string_view item) {
-            std::array<double, 4> spline{};
-            for (int k = 0; k < 4; ++k) {
-                if (k > 0) {
-                    const std::size_t before = item.size();
-                    item = Trim(item);
-                    if (!item.empty() && item.front() == ',') {
-                        item.remove_prefix(1);
+        const bool read =
+            has("keySplines") && List(text("keySplines"), [&](std::string_view item) {
+                std::array<double, 4> spline{};
+                for (int k = 0; k < 4; ++k) {
+                    if (k > 0) {
+                        const std::size_t before = item.size();
                         item = Trim(item);
-                    } else if (item.size() == before) {
-                        return false;  // neither a comma nor white space
+                        if (!item.empty() && item.front() == ',') {
+                            item.remove_prefix(1);
+                            item = Trim(item);
+                        } else if (item.size() == before) {
+                            return false;  // neither a comma nor white space
+                        }
                     }
+                    if (!item.empty() && item.front() == '+') item.remove_prefix(1);
+                    if (!ReadSvgNumberPrefix(item, &spline[static_cast<std::size_t>(k)]) ||
+                        spline[static_cast<std::size_t>(k)] < 0 || spline[static_cast<std::size_t>(k)] > 1)
+                        return false;
                 }
-                if (!item.empty() && item.front() == '+') item.remove_prefix(1);
-                if (!ReadSvgNumberPrefix(item, &spline[static_cast<std::size_t>(k)]) ||
-                    spline[static_cast<std::size_t>(k)] < 0 || spline[static_cast<std::size_t>(k)] > 1)
-                    return false;
-            }
-            if (!Trim(item).empty()) return false;
-            track.keySplines.push_back(spline);
-            return true;
-        });
+                if (!Trim(item).empty()) return false;
+                track.keySplines.push_back(spline);
+                return true;
+            });
         if (!read || track.keySplines.size() != n - 1) return Fail("Invalid SVG animation key splines.");
     }
     duration = std::max(duration, trackEnd);
@@ -394,7 +408,9 @@ bool SvgAnimation::OpenBytes(std::string_view text, std::int32_t width, std::int
     s.sourceText = std::string(text);
     const ParsedSvg parsed = ParseSvg(s.sourceText);
     if (!parsed.image) return s.Fail(parsed.error);
-    const auto natural = [](float side) { return std::max<std::int64_t>(std::llround(static_cast<double>(side)), 1); };
+    const auto natural = [](float side) {
+        return std::max<std::int64_t>(std::llround(static_cast<double>(side)), 1);
+    };
     const std::int64_t naturalWidth = natural(parsed.image->width);
     const std::int64_t naturalHeight = natural(parsed.image->height);
     const auto hasFeature = [&](const char* label) {
@@ -467,7 +483,8 @@ SvgRaster SvgAnimation::FrameAt(std::int64_t t) {
         const std::int64_t since = t - track.begin;  // t >= begin, so no overflow below 2^63
         double p = 0;
         if (since < track.activeDuration) {
-            p = static_cast<double>(FloorMod(since, track.simpleDuration)) / static_cast<double>(track.simpleDuration);
+            p = static_cast<double>(FloorMod(since, track.simpleDuration)) /
+                static_cast<double>(track.simpleDuration);
         } else if (track.freeze) {
             const std::int64_t r = track.activeDuration % track.simpleDuration;
             p = r == 0 ? 1.0 : static_cast<double>(r) / static_cast<double>(track.simpleDuration);
@@ -475,7 +492,8 @@ SvgRaster SvgAnimation::FrameAt(std::int64_t t) {
             continue;
         }
         const auto& keys = track.keyTimes;
-        const std::size_t above = static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), p) - keys.begin());
+        const std::size_t above =
+            static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), p) - keys.begin());
         const std::size_t i = std::min(above == 0 ? 0 : above - 1, track.values.size() - 1);
         double value = track.values[i];
         if (!track.discrete && i + 1 < track.values.size()) {
@@ -502,12 +520,13 @@ SvgRaster SvgAnimation::FrameAt(std::int64_t t) {
         if (!attribute) attribute = target.append_attribute(track.attribute.c_str());
         attribute.set_value(formatted.c_str());
     }
-    raster = RasterizeSvgBytes(SerializeRaw(s.document), s.rasterWidth, s.rasterHeight);
+    raster = RasterizeSvgBytes(detail::WriteSvgDocument(s.document), s.rasterWidth, s.rasterHeight);
     std::erase(raster.features, std::string(kSvgFeatureSmil));
     return raster;
 }
 
-std::optional<VideoFrame> SvgAnimation::DecodeNext(const kvr::project::MediaItem& item, std::int64_t* position) {
+std::optional<VideoFrame> SvgAnimation::DecodeNext(const kvr::project::MediaItem& item,
+                                                   std::int64_t* position) {
     const std::int64_t length = std::max(impl_->duration, kMinimumLength);
     if (!position || *position >= length) return std::nullopt;
     const std::int64_t step = std::max<std::int64_t>(SvgFramePeriod(item), 1);

@@ -21,7 +21,8 @@ SvgProbe ProbeSvgBytes(std::string text) {
         return probe;
     }
     const auto side = [](float value) {
-        return static_cast<std::int32_t>(std::clamp<double>(std::round(static_cast<double>(value)), 1, 2147483647.0));
+        return static_cast<std::int32_t>(
+            std::clamp<double>(std::round(static_cast<double>(value)), 1, 2147483647.0));
     };
     probe.width = side(parsed.image->width);
     probe.height = side(parsed.image->height);
@@ -44,7 +45,8 @@ SvgProbe ProbeSvgFile(const std::filesystem::path& path) {
     std::error_code code;
     if (path.empty() || !std::filesystem::is_regular_file(path, code) || code) {
         probe.error = "The SVG file was not found or is not a regular file.";
-    } else if (const std::uintmax_t size = std::filesystem::file_size(path, code); !code && size > kMaxSvgBytes) {
+    } else if (const std::uintmax_t size = std::filesystem::file_size(path, code);
+               !code && size > kMaxSvgBytes) {
         probe.error = "This SVG is larger than 16 MB. Export a simpler file and import that.";
     } else {
         probe.error = "The SVG file is empty or could not be read.";

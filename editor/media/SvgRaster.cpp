@@ -1,7 +1,7 @@
 #include "editor/media/SvgRaster.h"
 
-#include <clocale>
 #include <locale.h>
+#include <clocale>
 
 #include <algorithm>
 #include <atomic>
@@ -16,9 +16,9 @@
 
 #include <nanosvg/nanosvg.h>
 #include <nanosvg/nanosvgrast.h>
-#include <pugixml.hpp>
 
 #include "editor/media/NanoSvgRows.h"
+#include "editor/media/SvgDocument.h"
 #include "framework/core/TimeBase.h"
 
 namespace kvr::media {
@@ -43,8 +43,9 @@ std::string_view LocalName(std::string_view name) {
 std::string NamespaceOf(const pugi::xml_node& element) {
     const std::string_view name = element.name();
     const std::size_t colon = name.find(':');
-    const std::string attribute =
-        colon == std::string_view::npos ? std::string("xmlns") : "xmlns:" + std::string(name.substr(0, colon));
+    const std::string attribute = colon == std::string_view::npos
+                                      ? std::string("xmlns")
+                                      : "xmlns:" + std::string(name.substr(0, colon));
     for (pugi::xml_node node = element; node && node.type() == pugi::node_element; node = node.parent()) {
         if (const pugi::xml_attribute found = node.attribute(attribute.c_str())) return found.value();
     }
@@ -61,8 +62,8 @@ const char* FeatureOfElement(std::string_view local) {
     if (local == "image") return kSvgFeatureImages;
     if (local == "use") return kSvgFeatureUse;
     if (local == "foreignObject") return kSvgFeatureForeignObject;
-    if (local == "animate" || local == "animateColor" || local == "animateTransform" || local == "animateMotion" ||
-        local == "set" || local == "discard")
+    if (local == "animate" || local == "animateColor" || local == "animateTransform" ||
+        local == "animateMotion" || local == "set" || local == "discard")
         return kSvgFeatureSmil;
     if (local == "script") return kSvgFeatureScripts;
     return nullptr;
@@ -83,20 +84,22 @@ locale_t SvgNumberLocale() {
 std::shared_ptr<const std::vector<std::uint8_t>> RenderBands(NSVGimage* image, std::int32_t width,
                                                              std::int32_t height, float scale,
                                                              std::string* error) {
-    auto buffer = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) * height * 4, 0);
+    auto buffer =
+        std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) * height * 4, 0);
     const int bands = SvgRasterBandCount(width, height);
     const int rowsPerBand = (height + bands - 1) / bands;
     const int stride = width * 4;
     std::vector<NSVGrasterizer*> rasterizers(static_cast<std::size_t>(bands), nullptr);
     bool created = true;
-    for (auto& rasterizer : rasterizers) created = created && (rasterizer = nsvgCreateRasterizer()) != nullptr;
+    for (auto& rasterizer : rasterizers)
+        created = created && (rasterizer = nsvgCreateRasterizer()) != nullptr;
     if (created) {
         const auto band = [&](int k) {
             const int first = k * rowsPerBand;
             const int last = std::min(first + rowsPerBand, height);
             if (first >= last) return;
-            detail::RasterizeSvgRows(rasterizers[static_cast<std::size_t>(k)], image, scale, buffer->data(), width, first,
-                                     last, stride);
+            detail::RasterizeSvgRows(rasterizers[static_cast<std::size_t>(k)], image, scale, buffer->data(),
+                                     width, first, last, stride);
         };
         std::vector<std::thread> threads;
         threads.reserve(static_cast<std::size_t>(bands - 1));
@@ -163,7 +166,8 @@ bool CssHasAnimation(std::string_view css) {
             std::size_t j = i + 1;
             while (j < n && IsIdentifierPart(static_cast<unsigned char>(css[j]))) ++j;
             const std::string word = lower(css.substr(i, j - i));
-            if (i > 0 && css[i - 1] == '@' && (word == "keyframes" || word == "-webkit-keyframes")) return true;
+            if (i > 0 && css[i - 1] == '@' && (word == "keyframes" || word == "-webkit-keyframes"))
+                return true;
             std::size_t k = j;
             while (k < n && std::isspace(static_cast<unsigned char>(css[k]))) ++k;
             if (k < n && css[k] == ':' &&
@@ -248,7 +252,8 @@ bool InspectSvgXml(std::string& text, std::vector<std::string>* features, std::s
                 const std::string_view attributeName = attribute.name();
                 if (attributeName == "style" && CssHasAnimation(attribute.value()))
                     AddFeature(features, kSvgFeatureCss);
-                if (attributeName.size() > 2 && attributeName.starts_with("on")) AddFeature(features, kSvgFeatureScripts);
+                if (attributeName.size() > 2 && attributeName.starts_with("on"))
+                    AddFeature(features, kSvgFeatureScripts);
             }
             if (prefixed) renamed.push_back(element);
         }
@@ -270,13 +275,19 @@ bool InspectSvgXml(std::string& text, std::vector<std::string>* features, std::s
         xmlns.set_value(std::string(kSvgNamespace).c_str());
     }
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) it->parent().remove_child(*it);
+    text = detail::WriteSvgDocument(document);
+    return true;
+}
+
+std::string detail::WriteSvgDocument(const pugi::xml_document& document) {
     struct Writer final : pugi::xml_writer {
         std::string out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+        void write(const void* data, size_t size) override {
+            out.append(static_cast<const char*>(data), size);
+        }
     } writer;
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    text = std::move(writer.out);
-    return true;
+    return std::move(writer.out);
 }
 
 ParsedSvg ParseSvg(std::string text) {
@@ -301,7 +312,8 @@ ParsedSvg ParseSvg(std::string text) {
     };
     if (!representable(image->width) || !representable(image->height)) {
         nsvgDelete(image);
-        parsed.error = "This SVG does not declare finite, representable dimensions in width, height, or viewBox.";
+        parsed.error =
+            "This SVG does not declare finite, representable dimensions in width, height, or viewBox.";
         return parsed;
     }
     parsed.image = {image, &nsvgDelete};
@@ -331,7 +343,8 @@ SvgRaster RasterizeSvgBytes(std::string text, std::int32_t width, std::int32_t h
     const NSVGimage* image = parsed.image.get();
     const auto side = [](std::int32_t requested, float natural) {
         const std::int64_t own = std::max<std::int64_t>(std::llround(static_cast<double>(natural)), 1);
-        return static_cast<std::int32_t>(std::min<std::int64_t>(requested >= 1 ? requested : own, kMaxRasterSide));
+        return static_cast<std::int32_t>(
+            std::min<std::int64_t>(requested >= 1 ? requested : own, kMaxRasterSide));
     };
     const std::int32_t targetWidth = side(width, image->width);
     const std::int32_t targetHeight = side(height, image->height);
@@ -373,8 +386,8 @@ VideoFrame WrapSvgRaster(const SvgRaster& raster, const kvr::project::MediaItem&
     frame.format = VideoSurfaceFormat::Rgb32;
     frame.pixels = raster.pixels;
     frame.rowBytes = static_cast<std::uint32_t>(std::max(raster.stride, 0));
-    frame.color = {kvr::project::ColorMatrix::Rgb, kvr::project::ColorRange::Full, kvr::project::ColorTransfer::Srgb,
-                   kvr::project::ColorPrimaries::Bt709, 8};
+    frame.color = {kvr::project::ColorMatrix::Rgb, kvr::project::ColorRange::Full,
+                   kvr::project::ColorTransfer::Srgb, kvr::project::ColorPrimaries::Bt709, 8};
     return frame;
 }
 

@@ -59,7 +59,8 @@ bool FrameRateFraction(double fr, vy::Rational* rate) {
         if ((p1 != 0 && (kLimit - p2) / p1 < whole) || (q1 != 0 && (kLimit - q2) / q1 < whole)) return false;
         const std::int64_t p = whole * p1 + p2;
         const std::int64_t q = whole * q1 + q2;
-        if (p >= 1 && q >= 1 && std::fabs(static_cast<double>(p) / static_cast<double>(q) - fr) <= tolerance) {
+        if (p >= 1 && q >= 1 &&
+            std::fabs(static_cast<double>(p) / static_cast<double>(q) - fr) <= tolerance) {
             *rate = {p, q};
             return true;
         }
@@ -76,8 +77,9 @@ bool FrameRateFraction(double fr, vy::Rational* rate) {
 LottieProbe ProbeComposition(std::string bytes, const std::wstring& name) {
     LottieProbe probe;
     if (bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0) {
-        probe.error = "This build cannot read dotLottie archives yet. Export the animation as Lottie JSON and "
-                      "import that.";
+        probe.error =
+            "This build cannot read dotLottie archives yet. Export the animation as Lottie JSON and "
+            "import that.";
         return probe;
     }
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
@@ -124,7 +126,7 @@ LottieProbe ProbeComposition(std::string bytes, const std::wstring& name) {
     probe.frameRate = rate;
     probe.duration = std::max<std::int64_t>(static_cast<std::int64_t>(std::round(ticks)), 1);
     const vy::platform::Json& nm = document["nm"];
-    probe.name = !name.empty()                           ? name
+    probe.name = !name.empty()                                ? name
                  : nm.IsString() && !nm.AsStringRef().empty() ? vy::ToWide(nm.AsStringRef())
                                                               : L"Lottie";
     return probe;

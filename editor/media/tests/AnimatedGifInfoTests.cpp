@@ -17,20 +17,27 @@ std::string U16(int v) {
 }
 
 std::string Header(int width = 4, int height = 3, bool globalTable = true) {
-    return "GIF89a" + U16(width) + U16(height) + std::string(1, globalTable ? '\x80' : '\0') + std::string(2, '\0') +
-           (globalTable ? std::string(6, '\0') : "");
+    return "GIF89a" + U16(width) + U16(height) + std::string(1, globalTable ? '\x80' : '\0') +
+           std::string(2, '\0') + (globalTable ? std::string(6, '\0') : "");
 }
 std::string Delay(int centiseconds, int blockSize = 4) {
-    return std::string("\x21\xF9", 2) + static_cast<char>(blockSize) + '\0' + U16(centiseconds) + std::string(2, '\0');
+    return std::string("\x21\xF9", 2) + static_cast<char>(blockSize) + '\0' + U16(centiseconds) +
+           std::string(2, '\0');
 }
 std::string Image(bool localTable = false) {
-    return std::string(1, '\x2C') + std::string(8, '\0') + (localTable ? std::string("\x81") + std::string(12, '\0') : std::string(1, '\0')) +
+    return std::string(1, '\x2C') + std::string(8, '\0') +
+           (localTable ? std::string("\x81") + std::string(12, '\0') : std::string(1, '\0')) +
            std::string("\x02\x02\x4C\x01\x00", 5);
 }
 std::string Loop(const char* identifier, int count) {
-    return std::string("\x21\xFF\x0B", 3) + identifier + std::string("\x03\x01", 2) + U16(count) + std::string(1, '\0');
+    return std::string("\x21\xFF\x0B", 3) + identifier + std::string("\x03\x01", 2) + U16(count) +
+           std::string(1, '\0');
 }
-const std::string kComment = std::string("\x21\xFE\x03" "abc" "\x00", 7);
+const std::string kComment = std::string(
+    "\x21\xFE\x03"
+    "abc"
+    "\x00",
+    7);
 const std::string kTrailer = "\x3B";
 
 AnimatedGifInfo FromText(const std::string& bytes) {
@@ -49,12 +56,25 @@ TEST(AnimatedGifInfo, BlocksGiveFramesDelaysAndLoops) {
     };
     const Case cases[] = {
         {"one image", Header() + Image() + kTrailer, true, 1, -1, {10}},
-        {"zero delays count as one", Header() + Delay(0) + Image() + Delay(1) + Image(true) + kTrailer, true, 2, -1, {1, 1}},
-        {"later control replaces", Header() + Delay(3) + kComment + Delay(7) + Image() + Image() + kTrailer, true, 2, -1,
+        {"zero delays count as one",
+         Header() + Delay(0) + Image() + Delay(1) + Image(true) + kTrailer,
+         true,
+         2,
+         -1,
+         {1, 1}},
+        {"later control replaces",
+         Header() + Delay(3) + kComment + Delay(7) + Image() + Image() + kTrailer,
+         true,
+         2,
+         -1,
          {7, 10}},
         {"loop forever", Header() + Loop("NETSCAPE2.0", 0) + Delay(4) + Image() + kTrailer, true, 1, 0, {4}},
-        {"later loop replaces", Header(4, 3, false) + Loop("ANIMEXTS1.0", 3) + Loop("NETSCAPE2.0", 5) + Image() + kTrailer,
-         true, 1, 5, {10}},
+        {"later loop replaces",
+         Header(4, 3, false) + Loop("ANIMEXTS1.0", 3) + Loop("NETSCAPE2.0", 5) + Image() + kTrailer,
+         true,
+         1,
+         5,
+         {10}},
         {"other application", Header() + Loop("XMPDataXMP ", 9) + Image() + kTrailer, true, 1, -1, {10}},
         {"no images", Header() + kTrailer, false, 0, -1, {}},
         {"no trailer", Header() + Image(), false, 0, -1, {}},

@@ -39,12 +39,20 @@ std::int64_t SecondsToTicks(const std::string& seconds) {
 
 // 2 s of 320x240 H.264 at 25 fps with mono AAC and descriptive tags.
 fs::path TaggedMovie() {
-    return FfmpegFixture("probe-tagged.mp4",
-                         {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264", "-preset",
-                          "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "1", "-metadata", "title=Harbour",
-                          "-metadata", "artist=Ines", "-metadata", "comment=Dawn light", "-metadata",
-                          "copyright=CC0", "-shortest"});
+    return FfmpegFixture("probe-tagged.mp4", {"-f",        "lavfi",
+                                              "-i",        "testsrc2=size=320x240:rate=25:duration=2",
+                                              "-f",        "lavfi",
+                                              "-i",        "sine=frequency=440:sample_rate=44100:duration=2",
+                                              "-c:v",      "libx264",
+                                              "-preset",   "ultrafast",
+                                              "-pix_fmt",  "yuv420p",
+                                              "-c:a",      "aac",
+                                              "-ac",       "1",
+                                              "-metadata", "title=Harbour",
+                                              "-metadata", "artist=Ines",
+                                              "-metadata", "comment=Dawn light",
+                                              "-metadata", "copyright=CC0",
+                                              "-shortest"});
 }
 
 TEST(CoreMediaProbe, RuntimeDecisionRefusesNonfreeAndForeignMajors) {
@@ -68,7 +76,8 @@ TEST(CoreMediaProbe, RuntimeDecisionRefusesNonfreeAndForeignMajors) {
         {"no configuration", format, codec, nullptr, true, false, false},
     };
     for (const Case& c : cases) {
-        const auto info = kvr::media::DescribeFFmpegRuntime(c.avformat, c.avcodec, 57u << 16, c.configuration);
+        const auto info =
+            kvr::media::DescribeFFmpegRuntime(c.avformat, c.avcodec, 57u << 16, c.configuration);
         EXPECT_EQ(info.supported, c.supported) << c.label;
         EXPECT_EQ(info.gpl, c.gpl) << c.label;
         EXPECT_EQ(info.nonfree, c.nonfree) << c.label;
@@ -86,7 +95,8 @@ TEST(CoreMediaProbe, AnUnsupportedRuntimeFailsEveryProbe) {
     const auto fromMemory = ProbeMediaCore("a.mp4", ReadBytes(TaggedMovie()));
     kvr::media::SetFFmpegRuntimeForTesting(nullptr);
     for (const auto* result : {&fromFile, &fromMemory}) {
-        EXPECT_EQ(result->error, "The loaded FFmpeg libraries are unsupported or enable GPL/nonfree components.");
+        EXPECT_EQ(result->error,
+                  "The loaded FFmpeg libraries are unsupported or enable GPL/nonfree components.");
         EXPECT_TRUE(result->offline);
     }
 }
@@ -127,7 +137,8 @@ TEST(CoreMediaProbe, AMovieFromDiskAndFromMemoryMatchesFfprobe) {
         EXPECT_EQ(std::to_string(r.channelCount), JsonField(audio, "channels"));
         EXPECT_EQ(r.alphaMode, kvr::project::MediaAlphaMode::Ignore);
         EXPECT_EQ(r.fieldOrder, kvr::project::MediaFieldOrder::Progressive);
-        EXPECT_NEAR(static_cast<double>(r.duration), static_cast<double>(SecondsToTicks(JsonField(format, "duration"))),
+        EXPECT_NEAR(static_cast<double>(r.duration),
+                    static_cast<double>(SecondsToTicks(JsonField(format, "duration"))),
                     static_cast<double>(vy::kTicksPerSecond) / 1e6);
         EXPECT_EQ(r.videoDuration, SecondsToTicks(JsonField(video, "duration")));
         EXPECT_EQ(r.metadata.title, L"Harbour");
@@ -148,12 +159,12 @@ TEST(CoreMediaProbe, AMovieFromDiskAndFromMemoryMatchesFfprobe) {
 TEST(CoreMediaProbe, RotationComesFromTheDisplayMatrixOrTheStillPicturesOrientation) {
     kvr::testing::TempDir dir;
     const fs::path source = FfmpegFixture(
-        "probe-rotate-source.mp4",
-        {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.2", "-c:v", "libx264", "-preset", "ultrafast"});
+        "probe-rotate-source.mp4", {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.2", "-c:v",
+                                    "libx264", "-preset", "ultrafast"});
     for (const char* degrees : {"90", "180", "270"}) {
-        const fs::path rotated = FfmpegFixture(std::string("probe-rotate-") + degrees + ".mov",
-                                               {"-i", source.string(), "-c", "copy", "-metadata:s:v:0",
-                                                std::string("rotate=") + degrees});
+        const fs::path rotated = FfmpegFixture(
+            std::string("probe-rotate-") + degrees + ".mov",
+            {"-i", source.string(), "-c", "copy", "-metadata:s:v:0", std::string("rotate=") + degrees});
         const std::string json = ProbeJson(rotated, {"-show_streams", "-select_streams", "v:0"});
         const int angle = std::atoi(JsonField(json, "rotation").c_str());
         const auto result = ProbeMediaCore(rotated);
@@ -162,10 +173,11 @@ TEST(CoreMediaProbe, RotationComesFromTheDisplayMatrixOrTheStillPicturesOrientat
     }
 
     // A JPEG with an EXIF block saying "rotate 90 clockwise" (orientation 6).
-    const fs::path jpeg = FfmpegFixture("probe-exif-base.jpg",
-                                        {"-f", "lavfi", "-i", "testsrc2=size=64x48", "-frames:v", "1"});
+    const fs::path jpeg =
+        FfmpegFixture("probe-exif-base.jpg", {"-f", "lavfi", "-i", "testsrc2=size=64x48", "-frames:v", "1"});
     std::string bytes = kvr::testing::ReadFileBytes(jpeg);
-    const std::string tiff = std::string("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    const std::string tiff =
+        std::string("MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
     const std::string app1 = std::string("Exif\0\0", 6) + tiff;
     const std::string segment = std::string("\xff\xe1") + static_cast<char>((app1.size() + 2) >> 8) +
                                 static_cast<char>((app1.size() + 2) & 0xff) + app1;
@@ -178,11 +190,12 @@ TEST(CoreMediaProbe, RotationComesFromTheDisplayMatrixOrTheStillPicturesOrientat
 }
 
 TEST(CoreMediaProbe, CoverArtIsReportedOnlyWhenNoRealVideoExists) {
-    const fs::path cover = FfmpegFixture("probe-cover.png", {"-f", "lavfi", "-i", "color=red:size=40x30", "-frames:v", "1"});
+    const fs::path cover =
+        FfmpegFixture("probe-cover.png", {"-f", "lavfi", "-i", "color=red:size=40x30", "-frames:v", "1"});
     const fs::path song = FfmpegFixture(
-        "probe-cover.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-i",
-                            cover.string(), "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "png",
-                            "-disposition:v:0", "attached_pic"});
+        "probe-cover.mp3",
+        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-i", cover.string(), "-map",
+         "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "png", "-disposition:v:0", "attached_pic"});
     const auto audioOnly = ProbeMediaCore(song);
     ASSERT_EQ(audioOnly.error, "");
     EXPECT_EQ(audioOnly.width, 40);
@@ -190,10 +203,11 @@ TEST(CoreMediaProbe, CoverArtIsReportedOnlyWhenNoRealVideoExists) {
     EXPECT_EQ(audioOnly.codec, L"png");
     EXPECT_EQ(audioOnly.audioStreams, 1);
 
-    const fs::path both = FfmpegFixture(
-        "probe-cover-and-video.mp4",
-        {"-i", cover.string(), "-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25:duration=0.4", "-map", "0:v", "-map",
-         "1:v", "-c:v:0", "png", "-c:v:1", "libx264", "-preset", "ultrafast", "-disposition:v:0", "attached_pic"});
+    const fs::path both =
+        FfmpegFixture("probe-cover-and-video.mp4",
+                      {"-i", cover.string(), "-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25:duration=0.4",
+                       "-map", "0:v", "-map", "1:v", "-c:v:0", "png", "-c:v:1", "libx264", "-preset",
+                       "ultrafast", "-disposition:v:0", "attached_pic"});
     const auto real = ProbeMediaCore(both);
     ASSERT_EQ(real.error, "");
     EXPECT_EQ(real.videoStreams, 2);
@@ -204,9 +218,9 @@ TEST(CoreMediaProbe, CoverArtIsReportedOnlyWhenNoRealVideoExists) {
 TEST(CoreMediaProbe, OverlongTagsGiveWayToTheNextSource) {
     const std::string longTitle(65'537, 'x');
     const fs::path movie = FfmpegFixture(
-        "probe-long-title.mkv", {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.2", "-c:v", "libx264",
-                                 "-preset", "ultrafast", "-metadata", "title=" + longTitle, "-metadata:s:v:0",
-                                 "title=Short"});
+        "probe-long-title.mkv",
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.2", "-c:v", "libx264", "-preset",
+         "ultrafast", "-metadata", "title=" + longTitle, "-metadata:s:v:0", "title=Short"});
     const auto result = ProbeMediaCore(movie);
     ASSERT_EQ(result.error, "");
     EXPECT_EQ(result.metadata.title, L"Short");
@@ -255,20 +269,19 @@ TEST(CoreMediaProbe, MemoryReadsStopAtTheEndAndSeeksStayInside) {
 TEST(CoreMediaProbe, XmpListsGiveTheFirstItemOrAllItemsJoined) {
     const std::string bag =
         "<rdf:Bag><rdf:li>a</rdf:li><rdf:li></rdf:li><rdf:li xml:lang=\"x\">b&amp;c</rdf:li></rdf:Bag>";
-    const std::string packet = "<x:xmpmeta><dc:subject>" + bag + "</dc:subject><dc:title>" + bag +
-                               "</dc:title><dc:rights><rdf:Alt><rdf:li>&#169; &lt;Ines&gt; &unknown; &</rdf:li>"
-                               "</rdf:Alt></dc:rights><dc:date><rdf:Seq><rdf:li>2024</rdf:Seq></dc:date></x:xmpmeta>";
+    const std::string packet =
+        "<x:xmpmeta><dc:subject>" + bag + "</dc:subject><dc:title>" + bag +
+        "</dc:title><dc:rights><rdf:Alt><rdf:li>&#169; &lt;Ines&gt; &unknown; &</rdf:li>"
+        "</rdf:Alt></dc:rights><dc:date><rdf:Seq><rdf:li>2024</rdf:Seq></dc:date></x:xmpmeta>";
     struct Case {
         const char* element;
         bool joinAll;
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {"subject", true, L"a, b&c"},
-        {"title", false, L"a"},
-        {"rights", false, L"&#169; <Ines> &unknown; &"},
-        {"date", false, L""},        // the item has no end before the element's end
-        {"creator", false, L""},     // no such element
+        {"subject", true, L"a, b&c"}, {"title", false, L"a"}, {"rights", false, L"&#169; <Ines> &unknown; &"},
+        {"date", false, L""},     // the item has no end before the element's end
+        {"creator", false, L""},  // no such element
     };
     for (const Case& c : cases)
         EXPECT_EQ(kvr::media::XmpListValue(packet, c.element, c.joinAll), c.expected) << c.element;

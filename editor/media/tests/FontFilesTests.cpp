@@ -56,11 +56,17 @@ TEST(FontFiles, FamilyNamesFollowPlatformLanguageAndIdPriorities) {
     };
     const Case cases[] = {
         {"mac roman widened", {{1, 0, 0, 1, "Caf\x8E"}}, L"Caf\u008E"},
-        {"english after french", {{3, 1, 0x040C, 1, Utf16(L"Police")}, {3, 1, 0x0409, 1, Utf16(L"Font")}}, L"Font"},
-        {"english before french", {{3, 1, 0x0409, 1, Utf16(L"Font")}, {3, 1, 0x040C, 1, Utf16(L"Police")}}, L"Font"},
-        {"typographic family first", {{3, 1, 0x0409, 1, Utf16(L"Sans Bold")}, {3, 1, 0x0409, 16, Utf16(L"Sans")}},
+        {"english after french",
+         {{3, 1, 0x040C, 1, Utf16(L"Police")}, {3, 1, 0x0409, 1, Utf16(L"Font")}},
+         L"Font"},
+        {"english before french",
+         {{3, 1, 0x0409, 1, Utf16(L"Font")}, {3, 1, 0x040C, 1, Utf16(L"Police")}},
+         L"Font"},
+        {"typographic family first",
+         {{3, 1, 0x0409, 1, Utf16(L"Sans Bold")}, {3, 1, 0x0409, 16, Utf16(L"Sans")}},
          L"Sans"},
-        {"full name last", {{3, 1, 0x0409, 4, Utf16(L"Sans Regular")}, {3, 1, 0x0409, 2, Utf16(L"Regular")}},
+        {"full name last",
+         {{3, 1, 0x0409, 4, Utf16(L"Sans Regular")}, {3, 1, 0x0409, 2, Utf16(L"Regular")}},
          L"Sans Regular"},
         {"odd length ignored", {{3, 1, 0x0409, 1, Utf16(L"Odd") + "x"}, {1, 0, 0, 1, "Mac"}}, L"Mac"},
         {"zero units dropped", {{0, 3, 0, 1, Utf16(std::wstring(L"A\0B", 3))}}, L"AB"},
@@ -80,8 +86,9 @@ TEST(FontFiles, CollectionsReportEachNameOnceInTheFirstFacesForm) {
     const std::string f1 = Face({{3, 1, 0x0409, 1, Utf16(L"Mono")}}, header);
     const std::string f2 = Face({{3, 1, 0x0409, 1, Utf16(L"MONO")}}, header + f1.size());
     const std::string f3 = Face({{3, 1, 0x0409, 1, Utf16(L"Serif")}}, header + f1.size() + f2.size());
-    const std::string file = "ttcf" + Be32(0x00010000) + Be32(3) + Be32(header) + Be32(static_cast<unsigned>(header + f1.size())) +
-           Be32(static_cast<unsigned>(header + f1.size() + f2.size())) + f1 + f2 + f3;
+    const std::string file = "ttcf" + Be32(0x00010000) + Be32(3) + Be32(header) +
+                             Be32(static_cast<unsigned>(header + f1.size())) +
+                             Be32(static_cast<unsigned>(header + f1.size() + f2.size())) + f1 + f2 + f3;
     WriteFileBytes(dir / "c.ttc", file);
     EXPECT_EQ(ProbeOpenTypeFont(dir / "c.ttc").families, (std::vector<std::wstring>{L"Mono", L"Serif"}));
 }
@@ -99,14 +106,15 @@ TEST(FontFiles, UnreadableFilesGiveTheirSentences) {
         {"12 zero bytes", std::string(12, '\0'), "The file is not a TrueType or OpenType font KVR can read."},
         {"65 faces", "ttcf" + Be32(0x00010000) + Be32(65) + std::string(300, '\0'),
          "The font collection names more faces than KVR will read."},
-        {"no faces", "ttcf" + Be32(0x00010000) + Be32(0), "The font collection names more faces than KVR will read."},
+        {"no faces", "ttcf" + Be32(0x00010000) + Be32(0),
+         "The font collection names more faces than KVR will read."},
         {"truncated collection", "ttcf" + Be32(0x00010000) + Be32(2) + Be32(20),
          "The font collection header is truncated."},
         {"face outside the file", "ttcf" + Be32(0x00010000) + Be32(1) + Be32(0xFFFFFFF0u),
          "The file is not a TrueType or OpenType font KVR can read."},
         {"name table outside the file", Face({{3, 1, 0x0409, 1, Utf16(L"X")}}).substr(0, 40),
          "The file is not a TrueType or OpenType font KVR can read."},
-        {"string outside the table", Face({{3, 1, 0x0409, 1, Utf16(L"Longer")}}).substr(0, 28 + 18) ,
+        {"string outside the table", Face({{3, 1, 0x0409, 1, Utf16(L"Longer")}}).substr(0, 28 + 18),
          "The file is not a TrueType or OpenType font KVR can read."},
     };
     for (const Case& c : cases) {
@@ -128,7 +136,8 @@ TEST(FontFiles, TheMinimalFontLoadsInFreeTypeWithItsFamily) {
     TempDir dir;
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    for (const std::wstring& family : {std::wstring(L"Kvr Test"), std::wstring(L"\u00C9t\u00E9"), std::wstring(10'920, L'a')}) {
+    for (const std::wstring& family :
+         {std::wstring(L"Kvr Test"), std::wstring(L"\u00C9t\u00E9"), std::wstring(10'920, L'a')}) {
         const auto path = dir / "minimal.ttf";
         ASSERT_TRUE(kvr::media::WriteMinimalTrueTypeFile(path, family));
         EXPECT_EQ(ProbeOpenTypeFont(path).families, std::vector<std::wstring>{family});

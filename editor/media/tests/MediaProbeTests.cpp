@@ -22,8 +22,10 @@ Bytes BytesOf(const std::string& text) {
     return std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
 }
 
-const std::string kLottie = R"({"v":"5.7.4","fr":25,"ip":0,"op":50,"w":320,"h":240,"nm":"Intro","layers":[]})";
-const std::string kSvgText = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><text>a</text></svg>)";
+const std::string kLottie =
+    R"({"v":"5.7.4","fr":25,"ip":0,"op":50,"w":320,"h":240,"nm":"Intro","layers":[]})";
+const std::string kSvgText =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><text>a</text></svg>)";
 
 TEST(MediaProbe, CoreFailuresBecomeMessagesThatSayWhatToDo) {
     TempDir dir;
@@ -37,34 +39,50 @@ TEST(MediaProbe, CoreFailuresBecomeMessagesThatSayWhatToDo) {
     };
     const std::string detail = " Decoder detail: ";
     const Case cases[] = {
-        {"", "x", "The media file was not found or is not a regular file. Check that it was not moved, then choose "
-                  "the source file again."},
-        {dir / "missing.mp4", "x", "The media file was not found or is not a regular file. Check that it was not "
-                                   "moved, then choose the source file again."},
-        {dir / "empty.mp4", "x", "The media file is empty. Recopy or restore the source file, then try again."},
+        {"", "x",
+         "The media file was not found or is not a regular file. Check that it was not moved, then choose "
+         "the source file again."},
+        {dir / "missing.mp4", "x",
+         "The media file was not found or is not a regular file. Check that it was not "
+         "moved, then choose the source file again."},
+        {dir / "empty.mp4", "x",
+         "The media file is empty. Recopy or restore the source file, then try again."},
         {dir / "clip.mp4", "open: Operation not permitted",
-         "KVR does not have permission to read this folder. Choose File > Grant Access to Media Folder... and select "
-         "the folder this file is in; every offline item stored there comes back at once." + detail +
-             "open: Operation not permitted"},
-        {dir / "clip.mp4", "Permission denied", "KVR cannot read this file. Check its permissions and whether another "
-                                                "application has locked it, then try again." + detail + "Permission denied"},
-        {dir / "notes.xyz", "Access is denied", "KVR cannot read this file. Check its permissions and whether another "
-                                                "application has locked it, then try again." + detail + "Access is denied"},
+         "KVR does not have permission to read this folder. Choose File > Grant Access to Media Folder... "
+         "and select "
+         "the folder this file is in; every offline item stored there comes back at once." +
+             detail + "open: Operation not permitted"},
+        {dir / "clip.mp4", "Permission denied",
+         "KVR cannot read this file. Check its permissions and whether another "
+         "application has locked it, then try again." +
+             detail + "Permission denied"},
+        {dir / "notes.xyz", "Access is denied",
+         "KVR cannot read this file. Check its permissions and whether another "
+         "application has locked it, then try again." +
+             detail + "Access is denied"},
         {dir / "clip.mp4", "Invalid data found when processing input",
-         "The media file is damaged or incomplete. Recopy or restore the source file, then try again." + detail +
-             "Invalid data found when processing input"},
-        {dir / "clip.mp4", "End of file", "The media file is damaged or incomplete. Recopy or restore the source file, "
-                                          "then try again." + detail + "End of file"},
+         "The media file is damaged or incomplete. Recopy or restore the source file, then try again." +
+             detail + "Invalid data found when processing input"},
+        {dir / "clip.mp4", "End of file",
+         "The media file is damaged or incomplete. Recopy or restore the source file, "
+         "then try again." +
+             detail + "End of file"},
         {dir / "clip.mp4", "The file has no supported video or audio streams.",
-         "The file contains no video or audio stream KVR can edit. Choose a file with a supported media stream." +
+         "The file contains no video or audio stream KVR can edit. Choose a file with a supported media "
+         "stream." +
              detail + "The file has no supported video or audio streams."},
-        {dir / "clip.mp4", "anything else", "KVR could not read this media file. Check that it is complete and "
-                                            "supported, then try again." + detail + "anything else"},
-        {dir / "notes.xyz", "Invalid data found", "KVR does not recognize this as a video, audio, image, or font file. "
-                                                  "Choose a supported media file." + detail + "Invalid data found"},
+        {dir / "clip.mp4", "anything else",
+         "KVR could not read this media file. Check that it is complete and "
+         "supported, then try again." +
+             detail + "anything else"},
+        {dir / "notes.xyz", "Invalid data found",
+         "KVR does not recognize this as a video, audio, image, or font file. "
+         "Choose a supported media file." +
+             detail + "Invalid data found"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(kvr::media::CoreProbeFailureMessage(c.path, c.detail), c.message) << c.path << " " << c.detail;
+        EXPECT_EQ(kvr::media::CoreProbeFailureMessage(c.path, c.detail), c.message)
+            << c.path << " " << c.detail;
 }
 
 TEST(MediaProbe, FilesGoToTheProbeOfTheirClass) {
@@ -93,8 +111,10 @@ TEST(MediaProbe, FilesGoToTheProbeOfTheirClass) {
     EXPECT_EQ(lottie.item.alphaMode, kvr::project::MediaAlphaMode::Premultiplied);
     EXPECT_EQ(lottie.item.fileSize, kLottie.size());
 
-    EXPECT_EQ(ProbeMedia(dir / "data.json").error.rfind("KVR does not recognize this as a video, audio, image, or font "
-                                                        "file.", 0),
+    EXPECT_EQ(ProbeMedia(dir / "data.json")
+                  .error.rfind("KVR does not recognize this as a video, audio, image, or font "
+                               "file.",
+                               0),
               0u);
     EXPECT_EQ(ProbeMedia(dir / "empty.mp4").error,
               "The media file is empty. Recopy or restore the source file, then try again.");
@@ -119,11 +139,12 @@ TEST(MediaProbe, SvgAnimationDecidesTimingAndTheDescription) {
         std::wstring description;
     };
     const Case cases[] = {
-        {"animated", R"(<rect width="4" height="4"><animate attributeName="x" from="0" to="9" dur="3s"/></rect>)",
-         false, 3 * kSecond, L""},
-        {"unplayable",
-         R"(<rect width="4" height="4"><animateMotion dur="3s"/></rect>)", true, kSecond / 25,
-         L"Some SVG features are not drawn: SVG animation (SMIL). This SVG is currently shown as a still image; its "
+        {"animated",
+         R"(<rect width="4" height="4"><animate attributeName="x" from="0" to="9" dur="3s"/></rect>)", false,
+         3 * kSecond, L""},
+        {"unplayable", R"(<rect width="4" height="4"><animateMotion dur="3s"/></rect>)", true, kSecond / 25,
+         L"Some SVG features are not drawn: SVG animation (SMIL). This SVG is currently shown as a still "
+         L"image; its "
          L"animation is not evaluated. This SVG animation element is not implemented: animateMotion"},
     };
     for (const Case& c : cases) {
@@ -172,7 +193,8 @@ TEST(MediaProbe, StillsLastOneFrameOfTheirRate) {
 
 TEST(MediaProbe, GifTimingComesFromItsBlocks) {
     const fs::path ten = kvr::testing::FfmpegFixture(
-        "probe-ten-frames.gif", {"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=25:duration=0.4", "-loop", "0"});
+        "probe-ten-frames.gif",
+        {"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=25:duration=0.4", "-loop", "0"});
     const fs::path one = kvr::testing::FfmpegFixture(
         "probe-one-frame.gif", {"-f", "lavfi", "-i", "testsrc2=size=32x24", "-frames:v", "1"});
     std::ifstream file(ten, std::ios::binary);
@@ -208,10 +230,12 @@ TEST(MediaProbe, FontsReportTheirFamiliesFromDisk) {
     EXPECT_GT(font.item.fileSize, 0u);
 
     WriteFileBytes(dir / "zeros.ttf", std::string(64, '\0'));
-    EXPECT_EQ(ProbeMedia(dir / "zeros.ttf").error, "The file is not a TrueType or OpenType font KVR can read.");
-    EXPECT_EQ(ProbeMedia(dir / "gone.otf", BytesOf("OTTO")).error,
-              "The media file was not found or is not a regular file. Check that it was not moved, then choose the "
-              "source file again.");
+    EXPECT_EQ(ProbeMedia(dir / "zeros.ttf").error,
+              "The file is not a TrueType or OpenType font KVR can read.");
+    EXPECT_EQ(
+        ProbeMedia(dir / "gone.otf", BytesOf("OTTO")).error,
+        "The media file was not found or is not a regular file. Check that it was not moved, then choose the "
+        "source file again.");
 }
 
 TEST(MediaProbe, LottieProbesFillTheItemOrPassTheirReasonOn) {

@@ -16,8 +16,8 @@ constexpr std::int64_t kSecond = vy::kTicksPerSecond;
 
 // A 200x10 picture whose rect at x 0 has the width the animation gives it.
 std::string Bar(const std::string& animation, const std::string& base = "width=\"5\"") {
-    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="10"><rect height="10" fill="#000" )" + base +
-           ">" + animation + "</rect></svg>";
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="10"><rect height="10" fill="#000" )" +
+           base + ">" + animation + "</rect></svg>";
 }
 
 // The painted width of the bar at a time: opaque columns of the middle row.
@@ -26,7 +26,8 @@ int WidthAt(SvgAnimation& animation, std::int64_t ticks) {
     EXPECT_TRUE(raster.pixels) << raster.error;
     if (!raster.pixels) return -1;
     int width = 0;
-    for (int x = 0; x < raster.width; ++x) width += (*raster.pixels)[static_cast<std::size_t>(5 * raster.stride + x * 4 + 3)] > 127;
+    for (int x = 0; x < raster.width; ++x)
+        width += (*raster.pixels)[static_cast<std::size_t>(5 * raster.stride + x * 4 + 3)] > 127;
     return width;
 }
 
@@ -42,45 +43,84 @@ TEST(SvgAnimation, TracksPlayTheirValuesOverTime) {
         std::vector<Sample> samples;
     };
     const Case cases[] = {
-        {"from to", R"(<animate attributeName="width" from="0" to="100" dur="2s"/>)", 2 * kSecond,
+        {"from to",
+         R"(<animate attributeName="width" from="0" to="100" dur="2s"/>)",
+         2 * kSecond,
          {{0, 0}, {1, 50}, {1.5, 75}, {2, 5}}},
-        {"frozen", R"(<animate attributeName="width" from="0" to="100" dur="2s" fill="freeze"/>)", 2 * kSecond,
+        {"frozen",
+         R"(<animate attributeName="width" from="0" to="100" dur="2s" fill="freeze"/>)",
+         2 * kSecond,
          {{2, 100}, {9, 100}}},
-        {"units kept", R"(<animate attributeName="width" values="10px;20px" dur="1s"/>)", kSecond, {{0.5, 15}}},
-        {"by", R"(<animate attributeName="width" from="10" by="30" dur="1s" fill="freeze"/>)", kSecond, {{2, 40}}},
-        {"repeat indefinitely plays once", R"(<animate attributeName="width" from="0" to="100" dur="1s" repeatCount="indefinite"/>)",
-         kSecond, {{0.25, 25}}},
+        {"units kept",
+         R"(<animate attributeName="width" values="10px;20px" dur="1s"/>)",
+         kSecond,
+         {{0.5, 15}}},
+        {"by",
+         R"(<animate attributeName="width" from="10" by="30" dur="1s" fill="freeze"/>)",
+         kSecond,
+         {{2, 40}}},
+        {"repeat indefinitely plays once",
+         R"(<animate attributeName="width" from="0" to="100" dur="1s" repeatCount="indefinite"/>)",
+         kSecond,
+         {{0.25, 25}}},
         {"fractional repeat freezes mid-way",
          R"(<animate attributeName="width" from="0" to="100" dur="1s" repeatCount="2.5" fill="freeze"/>)",
-         5 * kSecond / 2, {{1.25, 25}, {3, 50}}},
-        {"repeat duration alone", R"(<animate attributeName="width" from="0" to="100" dur="1s" repeatDur="3s"/>)",
-         3 * kSecond, {{2.5, 50}}},
-        {"end cuts short", R"(<animate attributeName="width" from="0" to="100" dur="4s" end="1s" fill="freeze"/>)",
-         kSecond, {{3, 25}}},
-        {"negative begin", R"(<animate attributeName="width" from="0" to="100" dur="2s" begin="-1s"/>)", kSecond,
+         5 * kSecond / 2,
+         {{1.25, 25}, {3, 50}}},
+        {"repeat duration alone",
+         R"(<animate attributeName="width" from="0" to="100" dur="1s" repeatDur="3s"/>)",
+         3 * kSecond,
+         {{2.5, 50}}},
+        {"end cuts short",
+         R"(<animate attributeName="width" from="0" to="100" dur="4s" end="1s" fill="freeze"/>)",
+         kSecond,
+         {{3, 25}}},
+        {"negative begin",
+         R"(<animate attributeName="width" from="0" to="100" dur="2s" begin="-1s"/>)",
+         kSecond,
          {{0, 50}}},
-        {"late begin keeps the base", R"(<animate attributeName="width" from="0" to="100" dur="1s" begin="1s"/>)",
-         2 * kSecond, {{0.5, 5}, {1.5, 50}}},
-        {"discrete", R"(<animate attributeName="width" values="10;20;30" dur="3s" calcMode="discrete"/>)",
-         3 * kSecond, {{0.5, 10}, {1.5, 20}, {2.5, 30}}},
-        {"key times", R"(<animate attributeName="width" values="0;100;200" keyTimes="0;0.25;1" dur="1s"/>)", kSecond,
+        {"late begin keeps the base",
+         R"(<animate attributeName="width" from="0" to="100" dur="1s" begin="1s"/>)",
+         2 * kSecond,
+         {{0.5, 5}, {1.5, 50}}},
+        {"discrete",
+         R"(<animate attributeName="width" values="10;20;30" dur="3s" calcMode="discrete"/>)",
+         3 * kSecond,
+         {{0.5, 10}, {1.5, 20}, {2.5, 30}}},
+        {"key times",
+         R"(<animate attributeName="width" values="0;100;200" keyTimes="0;0.25;1" dur="1s"/>)",
+         kSecond,
          {{0.125, 50}, {0.625, 150}}},
-        {"paced", R"(<animate attributeName="width" values="0;30;40" calcMode="paced" dur="4s"/>)", 4 * kSecond,
+        {"paced",
+         R"(<animate attributeName="width" values="0;30;40" calcMode="paced" dur="4s"/>)",
+         4 * kSecond,
          {{3, 30}}},
-        {"linear spline", R"(<animate attributeName="width" values="0;100" calcMode="spline" keySplines="0 0 1 1" dur="1s"/>)",
-         kSecond, {{0.5, 50}}},
-        {"easing spline", R"(<animate attributeName="width" values="0;100" calcMode="spline" keySplines="1,0 , 1 +1" dur="1s"/>)",
-         kSecond, {{0.5, 11}}},
-        {"set", R"(<set attributeName="width" to="60" begin="1s" dur="1s"/>)", 2 * kSecond, {{0.5, 5}, {1.5, 60}}},
-        {"absent base is removed again", R"(<set attributeName="width" to="60" dur="1s"/>)", kSecond, {{0.5, 60}, {1, 0}}},
+        {"linear spline",
+         R"(<animate attributeName="width" values="0;100" calcMode="spline" keySplines="0 0 1 1" dur="1s"/>)",
+         kSecond,
+         {{0.5, 50}}},
+        {"easing spline",
+         R"(<animate attributeName="width" values="0;100" calcMode="spline" keySplines="1,0 , 1 +1" dur="1s"/>)",
+         kSecond,
+         {{0.5, 11}}},
+        {"set",
+         R"(<set attributeName="width" to="60" begin="1s" dur="1s"/>)",
+         2 * kSecond,
+         {{0.5, 5}, {1.5, 60}}},
+        {"absent base is removed again",
+         R"(<set attributeName="width" to="60" dur="1s"/>)",
+         kSecond,
+         {{0.5, 60}, {1, 0}}},
     };
     for (const Case& c : cases) {
         SvgAnimation animation;
         const std::string base = std::string(c.label) == "absent base is removed again" ? "" : "width=\"5\"";
-        ASSERT_TRUE(animation.OpenBytes(Bar(c.animation, base), 0, 0)) << c.label << ": " << animation.LastError();
+        ASSERT_TRUE(animation.OpenBytes(Bar(c.animation, base), 0, 0))
+            << c.label << ": " << animation.LastError();
         EXPECT_EQ(animation.Duration(), c.duration) << c.label;
         for (const Sample& s : c.samples)
-            EXPECT_EQ(WidthAt(animation, std::llround(s.seconds * kSecond)), s.width) << c.label << " at " << s.seconds;
+            EXPECT_EQ(WidthAt(animation, std::llround(s.seconds * kSecond)), s.width)
+                << c.label << " at " << s.seconds;
     }
 }
 
@@ -90,19 +130,32 @@ TEST(SvgAnimation, ClockValuesAndTheirErrors) {
         std::int64_t ticks;  // 0: refused
     };
     const Case cases[] = {
-        {"01:30", 90 * kSecond},   {"0:01:30.5", 181 * kSecond / 2}, {"1.5min", 90 * kSecond}, {"250ms", kSecond / 4},
-        {"2 s", 2 * kSecond},      {"0.001h", 18 * kSecond / 5},     {" 3 ", 3 * kSecond},      {"1:30", 0},
-        {"00:60", 0},              {"1:00:00:00", 0},                {"s", 0},                  {"min", 0},
-        {"indefinite", 0},         {"0s", 0},                        {"-1s", 0},
+        {"01:30", 90 * kSecond},
+        {"0:01:30.5", 181 * kSecond / 2},
+        {"1.5min", 90 * kSecond},
+        {"250ms", kSecond / 4},
+        {"2 s", 2 * kSecond},
+        {"0.001h", 18 * kSecond / 5},
+        {" 3 ", 3 * kSecond},
+        {"1:30", 0},
+        {"00:60", 0},
+        {"1:00:00:00", 0},
+        {"s", 0},
+        {"min", 0},
+        {"indefinite", 0},
+        {"0s", 0},
+        {"-1s", 0},
     };
     for (const Case& c : cases) {
         SvgAnimation animation;
         const bool opened = animation.OpenBytes(
-            Bar(std::string(R"(<animate attributeName="width" from="0" to="1" dur=")") + c.dur + "\"/>"), 0, 0);
+            Bar(std::string(R"(<animate attributeName="width" from="0" to="1" dur=")") + c.dur + "\"/>"), 0,
+            0);
         EXPECT_EQ(opened, c.ticks != 0) << c.dur << ": " << animation.LastError();
         EXPECT_EQ(animation.Duration(), c.ticks) << c.dur;
         if (!opened) {
-            EXPECT_EQ(animation.LastError(), "This SVG animation requires a finite positive duration.") << c.dur;
+            EXPECT_EQ(animation.LastError(), "This SVG animation requires a finite positive duration.")
+                << c.dur;
         }
     }
 }
@@ -123,7 +176,8 @@ TEST(SvgAnimation, AnythingOutsideTheSubsetFailsTheOpenWithItsReason) {
         {Bar(ok + ok), "Composed SVG animations of the same attribute are not implemented."},
         {Bar(R"(<animate attributeName="width" from="0" to="1" dur="1s" begin="click"/>)"),
          "This SVG animation begin time is not implemented."},
-        {Bar(R"(<set attributeName="width" to="1"/>)"), "This SVG animation requires a finite positive duration."},
+        {Bar(R"(<set attributeName="width" to="1"/>)"),
+         "This SVG animation requires a finite positive duration."},
         {Bar(R"(<animate attributeName="width" from="0" to="1" dur="1s" repeatCount="2px"/>)"),
          "This SVG animation repeat count is not implemented."},
         {Bar(R"(<animate attributeName="width" from="0" to="1" dur="1s" repeatDur="0s"/>)"),
@@ -139,13 +193,18 @@ TEST(SvgAnimation, AnythingOutsideTheSubsetFailsTheOpenWithItsReason) {
          "Invalid or mixed-unit SVG animation values."},
         {Bar(R"(<animate attributeName="width" values="10;20;" dur="1s"/>)"),
          "Invalid or mixed-unit SVG animation values."},
-        {Bar(R"(<animate attributeName="width" from="a" to="1" dur="1s"/>)"), "Invalid SVG animation from value."},
-        {Bar(R"(<animate attributeName="width" from="0" to="1%" dur="1s"/>)"), "Invalid SVG animation to value."},
-        {Bar(R"(<animate attributeName="width" from="0" by="b" dur="1s"/>)"), "Invalid SVG animation by value."},
+        {Bar(R"(<animate attributeName="width" from="a" to="1" dur="1s"/>)"),
+         "Invalid SVG animation from value."},
+        {Bar(R"(<animate attributeName="width" from="0" to="1%" dur="1s"/>)"),
+         "Invalid SVG animation to value."},
+        {Bar(R"(<animate attributeName="width" from="0" by="b" dur="1s"/>)"),
+         "Invalid SVG animation by value."},
         {Bar(R"(<animate attributeName="width" from="1e308" by="1e308" dur="1s"/>)"),
          "SVG animation value exceeds the numeric limit."},
-        {Bar(R"(<animate attributeName="width" from="0" dur="1s"/>)"), "The SVG animation has no target value."},
-        {Bar(R"(<animate attributeName="width" to="5" dur="1s"/>)"), "SVG underlying-value animation is not implemented."},
+        {Bar(R"(<animate attributeName="width" from="0" dur="1s"/>)"),
+         "The SVG animation has no target value."},
+        {Bar(R"(<animate attributeName="width" to="5" dur="1s"/>)"),
+         "SVG underlying-value animation is not implemented."},
         {Bar(R"(<animate attributeName="width" values="0;1;2" keyTimes="0;0.6;0.5" dur="1s"/>)"),
          "Invalid SVG animation key times."},
         {Bar(R"(<animate attributeName="width" values="0;1" keyTimes="0;0.5" dur="1s"/>)"),
@@ -156,8 +215,10 @@ TEST(SvgAnimation, AnythingOutsideTheSubsetFailsTheOpenWithItsReason) {
          "Invalid SVG animation key splines."},
         {Bar(ok + R"(<animateTransform attributeName="transform" type="rotate" from="0" to="90" dur="1s"/>)"),
          "This SVG animation element is not implemented: animateTransform"},
-        {Bar(ok, R"x(width="5" onclick="go()")x"), "SVG CSS and scripted animation evaluation is not implemented."},
-        {Bar("<style>@keyframes a {}</style>" + ok), "SVG CSS and scripted animation evaluation is not implemented."},
+        {Bar(ok, R"x(width="5" onclick="go()")x"),
+         "SVG CSS and scripted animation evaluation is not implemented."},
+        {Bar("<style>@keyframes a {}</style>" + ok),
+         "SVG CSS and scripted animation evaluation is not implemented."},
         {Bar(""), "The SVG contains no supported animation tracks."},
         {"<svg", "The SVG XML is invalid at byte 3: Error parsing start element tag"},
     };
@@ -203,7 +264,8 @@ TEST(SvgAnimation, RasterSizeIsLimitedAndReopeningStartsFresh) {
 
 TEST(SvgAnimation, DecodingStepsOverTheFrameGrid) {
     SvgAnimation animation;
-    ASSERT_TRUE(animation.OpenBytes(Bar(R"(<animate attributeName="width" from="0" to="100" dur="0.1s"/>)"), 0, 0));
+    ASSERT_TRUE(
+        animation.OpenBytes(Bar(R"(<animate attributeName="width" from="0" to="100" dur="0.1s"/>)"), 0, 0));
     kvr::project::MediaItem item;
     item.frameRate = {25, 1};
     item.width = 400;
@@ -221,7 +283,8 @@ TEST(SvgAnimation, DecodingStepsOverTheFrameGrid) {
     EXPECT_FALSE(animation.DecodeNext(item, nullptr));
 
     // Animations shorter than 1/30 s still give one frame.
-    ASSERT_TRUE(animation.OpenBytes(Bar(R"(<animate attributeName="width" from="0" to="100" dur="10ms"/>)"), 0, 0));
+    ASSERT_TRUE(
+        animation.OpenBytes(Bar(R"(<animate attributeName="width" from="0" to="100" dur="10ms"/>)"), 0, 0));
     position = -4;
     const auto only = animation.DecodeNext(item, &position);
     ASSERT_TRUE(only);
@@ -240,9 +303,16 @@ TEST(SvgProbe, ReportsSizeDurationAndWhatIsNotDrawn) {
     };
     const Case cases[] = {
         {"still", Bar("<text>a</text>"), 0, {"text"}, ""},
-        {"playable", Bar(R"(<animate attributeName="width" from="0" to="1" dur="2s"/>)"), 2 * kSecond, {}, ""},
+        {"playable",
+         Bar(R"(<animate attributeName="width" from="0" to="1" dur="2s"/>)"),
+         2 * kSecond,
+         {},
+         ""},
         {"short", Bar(R"(<animate attributeName="width" from="0" to="1" dur="1ms"/>)"), kSecond / 30, {}, ""},
-        {"unplayable", Bar(R"(<animateTransform attributeName="transform" dur="2s"/>)"), 0, {"SVG animation (SMIL)"},
+        {"unplayable",
+         Bar(R"(<animateTransform attributeName="transform" dur="2s"/>)"),
+         0,
+         {"SVG animation (SMIL)"},
          "This SVG animation element is not implemented: animateTransform"},
         {"css stays listed", Bar("<style>a{animation:x 1s}</style>"), 0, {"SVG animation (CSS)"}, ""},
     };

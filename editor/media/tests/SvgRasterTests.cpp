@@ -23,7 +23,8 @@ std::string Svg(const std::string& body) {
 }
 
 const std::uint8_t* Pixel(const SvgRaster& raster, int x, int y) {
-    return raster.pixels->data() + static_cast<std::size_t>(y) * raster.stride + static_cast<std::size_t>(x) * 4;
+    return raster.pixels->data() + static_cast<std::size_t>(y) * raster.stride +
+           static_cast<std::size_t>(x) * 4;
 }
 
 TEST(SvgInspection, ChecksTheDocumentAndListsWhatIsNotDrawn) {
@@ -50,26 +51,44 @@ TEST(SvgInspection, ChecksTheDocumentAndListsWhatIsNotDrawn) {
     const Case cases[] = {
         {"plain", Svg("<rect width='10' height='10'/>"), true, "", {}},
         {"features in order, once each",
-         Svg("<text>a</text><tspan/><filter/><image/><use/><foreignObject/><animate/><script/><text/>"), true, "",
-         {"text", "filters", "embedded images", "symbol reuse", "HTML foreign objects", "SVG animation (SMIL)",
-          "SVG scripts"}},
+         Svg("<text>a</text><tspan/><filter/><image/><use/><foreignObject/><animate/><script/><text/>"),
+         true,
+         "",
+         {"text", "filters", "embedded images", "symbol reuse", "HTML foreign objects",
+          "SVG animation (SMIL)", "SVG scripts"}},
         {"event attribute", Svg("<rect onclick='x()'/><rect on='1'/>"), true, "", {"SVG scripts"}},
         {"keyframes in style", Svg("<style>@keyframes spin { }</style>"), true, "", {"SVG animation (CSS)"}},
-        {"animation property", Svg("<rect style='fill:red; animation-name : spin'/>"), true, "",
+        {"animation property",
+         Svg("<rect style='fill:red; animation-name : spin'/>"),
+         true,
+         "",
          {"SVG animation (CSS)"}},
-        {"keyframes only quoted or commented", Svg("<style>a { content: '@keyframes' } /* @keyframes */</style>"),
-         true, "", {}},
+        {"keyframes only quoted or commented",
+         Svg("<style>a { content: '@keyframes' } /* @keyframes */</style>"),
+         true,
+         "",
+         {}},
         {"unterminated comment hides what follows", Svg("<style>/* a @keyframes x {}</style>"), true, "", {}},
-        {"descriptive elements and their content", Svg("<metadata><script/></metadata><title>t</title><desc/>"),
-         true, "", {}},
+        {"descriptive elements and their content",
+         Svg("<metadata><script/></metadata><title>t</title><desc/>"),
+         true,
+         "",
+         {}},
         {"invalid XML", "<svg><rect></svg>", false, "The SVG XML is invalid at byte ", {}},
         {"no element", "  ", false, "The SVG XML is invalid at byte 2: No document element found", {}},
         {"two roots", Svg("") + "<svg/>", false, "The SVG XML contains more than one document root.", {}},
         {"not svg", "<html/>", false, "The document root is not an SVG element.", {}},
-        {"svg in another namespace", "<svg xmlns='urn:other'/>", false, "The document root is not an SVG element.",
+        {"svg in another namespace",
+         "<svg xmlns='urn:other'/>",
+         false,
+         "The document root is not an SVG element.",
          {}},
         {"128 levels", Svg(deep), true, "", {}},
-        {"129 levels", Svg("<g>" + deep + "</g>"), false, "The SVG exceeds the element or nesting limit.", {}},
+        {"129 levels",
+         Svg("<g>" + deep + "</g>"),
+         false,
+         "The SVG exceeds the element or nesting limit.",
+         {}},
         {"256 attributes", Svg(attributes(256)), true, "", {}},
         {"257 attributes", Svg(attributes(257)), false, "An SVG element exceeds the attribute limit.", {}},
     };
@@ -119,7 +138,8 @@ TEST(SvgInspection, PrefixedAndForeignMarkupIsRewrittenIntoPlainSvg) {
     const SvgRaster prefixed = RasterizeSvgBytes(
         R"(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="4" height="4"><svg:rect width="4" height="4" fill="#00ff00"/></svg:svg>)",
         0, 0);
-    const SvgRaster plain = RasterizeSvgBytes(R"(<svg xmlns="http://www.w3.org/2000/svg" )" + body + "</svg>", 0, 0);
+    const SvgRaster plain =
+        RasterizeSvgBytes(R"(<svg xmlns="http://www.w3.org/2000/svg" )" + body + "</svg>", 0, 0);
     ASSERT_TRUE(prefixed.pixels && plain.pixels) << prefixed.error;
     EXPECT_EQ(*prefixed.pixels, *plain.pixels);
     EXPECT_EQ(Pixel(plain, 2, 2)[1], 255);
@@ -131,9 +151,15 @@ TEST(SvgInspection, CssAnimationIsFoundOnlyInDeclarationsAndAtRules) {
         bool animated;
     };
     const Case cases[] = {
-        {"@keyframes a {}", true},        {"@-WEBKIT-KEYFRAMES a {}", true}, {"a { animation : x }", true},
-        {"a{-webkit-animation-delay:1s}", true}, {"a { animation-name: x }", true}, {"a { animations: x }", false},
-        {"keyframes {}", false},          {"a { content: \"\\\"@keyframes\" }", false}, {"'unterminated @keyframes", false},
+        {"@keyframes a {}", true},
+        {"@-WEBKIT-KEYFRAMES a {}", true},
+        {"a { animation : x }", true},
+        {"a{-webkit-animation-delay:1s}", true},
+        {"a { animation-name: x }", true},
+        {"a { animations: x }", false},
+        {"keyframes {}", false},
+        {"a { content: \"\\\"@keyframes\" }", false},
+        {"'unterminated @keyframes", false},
         {"a { transition: animation }", false},
     };
     for (const Case& c : cases) EXPECT_EQ(kvr::media::CssHasAnimation(c.css), c.animated) << c.css;
@@ -166,14 +192,16 @@ TEST(SvgParse, SizeLimitsAndUnusableDocumentsGiveTheirSentences) {
 
 TEST(SvgRaster, ScalesByWidthFromTheTopLeftIntoPremultipliedBgra) {
     const SvgRaster raster = RasterizeSvgBytes(
-        Svg(R"(<rect width="100" height="50" fill="#ff0000" fill-opacity="0.505"/><text>a</text>)"), 200, 200);
+        Svg(R"(<rect width="100" height="50" fill="#ff0000" fill-opacity="0.505"/><text>a</text>)"), 200,
+        200);
     ASSERT_TRUE(raster.pixels) << raster.error;
     EXPECT_EQ(raster.width, 200);
     EXPECT_EQ(raster.height, 200);
     EXPECT_EQ(raster.stride, 800);
     EXPECT_EQ(raster.features, Features{"text"});
     const std::uint8_t* inside = Pixel(raster, 150, 80);
-    EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2], inside[3]}), (std::vector<int>{0, 0, 128, 128}));
+    EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2], inside[3]}),
+              (std::vector<int>{0, 0, 128, 128}));
     EXPECT_EQ(Pixel(raster, 150, 99)[3], 128);
     EXPECT_EQ(Pixel(raster, 150, 100)[3], 0);
     EXPECT_EQ(Pixel(raster, 10, 199)[3], 0);
@@ -194,9 +222,10 @@ TEST(SvgRaster, BandsFollowThePictureSizeAndDrawTheSamePicture) {
     const int expectedBands = std::min<int>(std::max(1u, std::thread::hardware_concurrency()), 8);
     EXPECT_EQ(kvr::media::SvgRasterBandCount(1024, 512), expectedBands);
     EXPECT_EQ(kvr::media::SvgRasterBandCount(1023, 512), 1);
-    const std::string picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
-                                R"(<circle cx="32" cy="32" r="29" fill="#3080ff" stroke="#000" stroke-width="3"/>)"
-                                R"(<path d="M0 0 L64 40 L10 64 Z" fill="#ff8000" fill-opacity="0.6"/></svg>)";
+    const std::string picture =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+        R"(<circle cx="32" cy="32" r="29" fill="#3080ff" stroke="#000" stroke-width="3"/>)"
+        R"(<path d="M0 0 L64 40 L10 64 Z" fill="#ff8000" fill-opacity="0.6"/></svg>)";
     const SvgRaster banded = RasterizeSvgBytes(picture, 1024, 1024);
     kvr::media::SetSvgRasterThreadsEnabledForTesting(false);
     EXPECT_EQ(kvr::media::SvgRasterBandCount(1024, 512), 1);
@@ -214,7 +243,8 @@ TEST(SvgRaster, FilesAreReadWholeWithoutTheirByteOrderMark) {
     EXPECT_EQ(kvr::media::ReadSvgFile(dir / "empty.svg"), "");
     EXPECT_EQ(kvr::media::ReadSvgFile(dir.path()), "");
     EXPECT_EQ(kvr::media::RasterizeSvgFile(dir / "a.svg", 0, 0).width, 100);
-    EXPECT_EQ(kvr::media::RasterizeSvgFile(dir / "missing.svg", 0, 0).error, "The SVG file could not be read.");
+    EXPECT_EQ(kvr::media::RasterizeSvgFile(dir / "missing.svg", 0, 0).error,
+              "The SVG file could not be read.");
 }
 
 TEST(SvgRaster, FramesShareThePicture) {
@@ -245,10 +275,18 @@ TEST(SvgNumbers, PrefixesAreReadInTheCLocale) {
         const char* rest;
     };
     const Case cases[] = {
-        {"5", true, 5, ""},          {"5.", true, 5, ""},       {"5.25px", true, 5.25, "px"},
-        {".5", true, 0.5, ""},       {"-1e3x", true, -1000, "x"}, {"2e", true, 2, "e"},
-        {"2E-1", true, 0.2, ""},     {".", false, 0, "."},       {"+1", false, 0, "+1"},
-        {"1e999", false, 0, "1e999"}, {"1e-999", false, 0, "1e-999"}, {"0e-999", true, 0, ""},
+        {"5", true, 5, ""},
+        {"5.", true, 5, ""},
+        {"5.25px", true, 5.25, "px"},
+        {".5", true, 0.5, ""},
+        {"-1e3x", true, -1000, "x"},
+        {"2e", true, 2, "e"},
+        {"2E-1", true, 0.2, ""},
+        {".", false, 0, "."},
+        {"+1", false, 0, "+1"},
+        {"1e999", false, 0, "1e999"},
+        {"1e-999", false, 0, "1e-999"},
+        {"0e-999", true, 0, ""},
     };
     for (const Case& c : cases) {
         std::string_view text = c.text;

@@ -25,14 +25,35 @@ TEST(LottieProbe, CompositionsGiveCanvasExactRateAndDuration) {
         std::wstring name;
     };
     const Case cases[] = {
-        {"whole rate", Composition(R"("w":1920,"h":1080,"fr":30,"ip":0,"op":90,"nm":"Intro")"), 1920, {30, 1},
-         3 * kSecond, L"Intro"},
-        {"fractional rate", Composition(R"("w":16384,"h":2,"fr":29.97,"op":2997)"), 16384, {2997, 100}, 100 * kSecond,
+        {"whole rate",
+         Composition(R"("w":1920,"h":1080,"fr":30,"ip":0,"op":90,"nm":"Intro")"),
+         1920,
+         {30, 1},
+         3 * kSecond,
+         L"Intro"},
+        {"fractional rate",
+         Composition(R"("w":16384,"h":2,"fr":29.97,"op":2997)"),
+         16384,
+         {2997, 100},
+         100 * kSecond,
          L"Lottie"},
-        {"half a frame a second", Composition(R"("w":1,"h":1,"fr":0.5,"ip":1,"op":2,"nm":"")"), 1, {1, 2},
-         2 * kSecond, L"Lottie"},
-        {"under a tick", Composition(R"("w":1,"h":1,"fr":1000,"ip":0,"op":1e-12)"), 1, {1000, 1}, 1, L"Lottie"},
-        {"byte-order mark", "\xEF\xBB\xBF" + Composition(R"("w":2,"h":2,"fr":25,"op":25)"), 2, {25, 1}, kSecond,
+        {"half a frame a second",
+         Composition(R"("w":1,"h":1,"fr":0.5,"ip":1,"op":2,"nm":"")"),
+         1,
+         {1, 2},
+         2 * kSecond,
+         L"Lottie"},
+        {"under a tick",
+         Composition(R"("w":1,"h":1,"fr":1000,"ip":0,"op":1e-12)"),
+         1,
+         {1000, 1},
+         1,
+         L"Lottie"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF" + Composition(R"("w":2,"h":2,"fr":25,"op":25)"),
+         2,
+         {25, 1},
+         kSecond,
          L"Lottie"},
     };
     for (const Case& c : cases) {
@@ -44,11 +65,13 @@ TEST(LottieProbe, CompositionsGiveCanvasExactRateAndDuration) {
         EXPECT_EQ(probe.duration, c.duration) << c.label;
         EXPECT_EQ(probe.name, c.name) << c.label;
     }
-    EXPECT_EQ(ProbeLottieBytes(Composition(R"("w":2,"h":2,"fr":25,"op":25,"nm":"Inner")"), L"Given").name, L"Given");
+    EXPECT_EQ(ProbeLottieBytes(Composition(R"("w":2,"h":2,"fr":25,"op":25,"nm":"Inner")"), L"Given").name,
+              L"Given");
 }
 
 TEST(LottieProbe, RefusalsCarryTheirSentencesAndKeepTheDefaults) {
-    const std::string limits = "This Lottie's canvas, frame rate, or duration is invalid or exceeds supported limits.";
+    const std::string limits =
+        "This Lottie's canvas, frame rate, or duration is invalid or exceeds supported limits.";
     struct Case {
         const char* label;
         std::string bytes;
@@ -57,13 +80,17 @@ TEST(LottieProbe, RefusalsCarryTheirSentencesAndKeepTheDefaults) {
     const Case cases[] = {
         {"empty", "", "The Lottie file is empty."},
         {"archive", std::string("PK\x03\x04", 4) + "rest",
-         "This build cannot read dotLottie archives yet. Export the animation as Lottie JSON and import that."},
+         "This build cannot read dotLottie archives yet. Export the animation as Lottie JSON and import "
+         "that."},
         {"not an object", "[1]", "KVR could not parse this Lottie JSON."},
-        {"w text", Composition(R"("w":"1","h":1,"fr":1,"op":1)"), "The Lottie composition's w value must be numeric."},
-        {"fr missing", Composition(R"("w":1,"h":1,"op":1)"), "The Lottie composition's fr value must be numeric."},
+        {"w text", Composition(R"("w":"1","h":1,"fr":1,"op":1)"),
+         "The Lottie composition's w value must be numeric."},
+        {"fr missing", Composition(R"("w":1,"h":1,"op":1)"),
+         "The Lottie composition's fr value must be numeric."},
         {"ip text", Composition(R"("w":1,"h":1,"fr":1,"ip":"0","op":1)"),
          "The Lottie composition's ip value must be numeric."},
-        {"op missing", Composition(R"("w":1,"h":1,"fr":1)"), "The Lottie composition's op value must be numeric."},
+        {"op missing", Composition(R"("w":1,"h":1,"fr":1)"),
+         "The Lottie composition's op value must be numeric."},
         {"layers", R"({"w":1,"h":1,"fr":1,"op":1,"layers":{}})",
          "The Lottie composition's layers member must be an array."},
         {"zero rate", Composition(R"("w":1,"h":1,"fr":0,"op":1)"), limits},
@@ -87,7 +114,8 @@ TEST(LottieProbe, RefusalsCarryTheirSentencesAndKeepTheDefaults) {
 
 TEST(LottieProbe, FilesAreNamedByTheirStem) {
     kvr::testing::TempDir dir;
-    kvr::testing::WriteFileBytes(dir / "Opening.json", Composition(R"("w":4,"h":3,"fr":24,"op":48,"nm":"Inner")"));
+    kvr::testing::WriteFileBytes(dir / "Opening.json",
+                                 Composition(R"("w":4,"h":3,"fr":24,"op":48,"nm":"Inner")"));
     const auto probe = kvr::project::ProbeLottieFile(dir / "Opening.json");
     EXPECT_EQ(probe.error, "");
     EXPECT_EQ(probe.name, L"Opening");
