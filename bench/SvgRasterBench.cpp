@@ -13,7 +13,7 @@ std::string Scene() {
     std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="216">)"
                       R"(<defs><linearGradient id="g"><stop offset="0" stop-color="#204080"/>)"
                       R"(<stop offset="1" stop-color="#f0a030"/></linearGradient></defs>)"
-                      R"(<rect width="384" height="216" fill="url(#g)"/>)";
+                      R"x(<rect width="384" height="216" fill="url(#g)"/>)x";
     for (int i = 0; i < 60; ++i) {
         const int x = (i * 37) % 384, y = (i * 53) % 216, r = 10 + (i * 7) % 40;
         svg += "<circle cx=\"" + std::to_string(x) + "\" cy=\"" + std::to_string(y) + "\" r=\"" +
