@@ -14,6 +14,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -56,9 +57,16 @@ std::optional<int> RotationFromMatrix(const std::uint8_t* data, std::size_t size
     return ReduceDegrees(std::llround(-angle));
 }
 
+// Rounded to nearest and saturated; 128 bits, since a stream's time base numerator may be large.
 std::int64_t DurationTicks(std::int64_t duration, AVRational timeBase) {
-    return vy::detail::MulDivRound(duration, static_cast<std::int64_t>(timeBase.num) * vy::kTicksPerSecond,
-                                   timeBase.den);
+    const __int128 product = static_cast<__int128>(duration) * timeBase.num * vy::kTicksPerSecond;
+    const __int128 den = timeBase.den;
+    __int128 quotient = product / den;
+    const __int128 remainder = product % den;
+    const __int128 twice = remainder < 0 ? -2 * remainder : 2 * remainder;
+    if (twice >= (den < 0 ? -den : den)) quotient += (product < 0) != (den < 0) ? -1 : 1;
+    const __int128 limit = std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(std::clamp<__int128>(quotient, -limit - 1, limit));
 }
 
 kvr::project::MediaFieldOrder FieldOrderOf(int order) {

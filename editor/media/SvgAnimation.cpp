@@ -480,9 +480,10 @@ SvgRaster SvgAnimation::FrameAt(std::int64_t t) {
             target.remove_attribute(track.attribute.c_str());
         }
         if (t < track.begin || track.activeDuration < 1) continue;
-        const std::int64_t since = t - track.begin;  // t >= begin, so no overflow below 2^63
+        std::int64_t since = 0;
+        const bool beyond = __builtin_sub_overflow(t, track.begin, &since);  // far past any end
         double p = 0;
-        if (since < track.activeDuration) {
+        if (!beyond && since < track.activeDuration) {
             p = static_cast<double>(FloorMod(since, track.simpleDuration)) /
                 static_cast<double>(track.simpleDuration);
         } else if (track.freeze) {
