@@ -130,6 +130,14 @@ TEST(MediaProbe, FilesGoToTheProbeOfTheirClass) {
     EXPECT_EQ(svg.item.fileSize, kSvgText.size());
 }
 
+TEST(MediaProbe, InMemoryFailuresKeepTheCoreProbesWords) {
+    const auto garbage = ProbeMedia("clip.mp4", BytesOf(std::string(512, '\x7f')));
+    EXPECT_EQ(garbage.error.rfind("FFmpeg could not open RAM media: ", 0), 0u) << garbage.error;
+    EXPECT_TRUE(garbage.item.offline);
+    EXPECT_EQ(garbage.item.fileSize, 512u);
+    EXPECT_EQ(ProbeMedia("clip.mp4", nullptr).error, "The RAM media asset is empty.");
+}
+
 TEST(MediaProbe, SvgAnimationDecidesTimingAndTheDescription) {
     struct Case {
         const char* label;
