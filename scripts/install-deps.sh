@@ -25,6 +25,8 @@ packages=(
   vulkan-validationlayers vulkan-tools
   # media: FFmpeg libraries, and the CLI that makes the test fixtures
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev ffmpeg
+  # SVG: the XML parser (nanosvg's header comes from Debian 13, below)
+  libpugixml-dev
 )
 
 missing=()
@@ -48,3 +50,5 @@ fi
 
 # The fonts and other third-party files the program carries, into a cache outside the repository.
 bash "$(dirname "$0")/fetch-assets.sh"
+# Header-only libraries Debian 12 lacks, into the same cache.
+bash "$(dirname "$0")/fetch-trixie-headers.sh"

@@ -52,3 +52,26 @@ inline void SetFrameKey(AVFrame* frame, bool key) {
 }
 
 }  // namespace kvr::media::compat
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace kvr::media::compat {
+
+// The display matrix of a stream: in the parameters' coded side data from libavformat 60.15 (FFmpeg
+// 6.1), on the stream before. Null when there is none; *size gets its byte count.
+inline const std::uint8_t* StreamDisplayMatrix(const AVStream* stream, std::size_t* size) {
+    *size = 0;
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 29, 100)
+    const AVPacketSideData* data = av_packet_side_data_get(
+        stream->codecpar->coded_side_data, stream->codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+    if (!data) return nullptr;
+    *size = data->size;
+    return data->data;
+#else
+    return av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, size);
+#endif
+}
+
+}  // namespace kvr::media::compat
