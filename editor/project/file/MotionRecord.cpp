@@ -17,15 +17,6 @@ constexpr std::array<const char*, 4> kScaleModes = {"none", "stretch", "aspectFi
 constexpr std::array<const char*, 3> kScaleFilters = {"auto", "smooth", "sharp"};
 constexpr std::array<const char*, 4> kWraps = {"repeat", "mirror", "edge", "transparent"};
 
-// Required curves: a missing one fails with the curve reader's sentence.
-bool ReadCurves(const Json& object, std::initializer_list<std::pair<const char*, vy::Curve*>> curves,
-                bool required, std::string* error) {
-    for (const auto& [key, curve] : curves) {
-        if ((required || object.Has(key)) && !ReadCurve(object[key], curve, error)) return false;
-    }
-    return true;
-}
-
 Json SpatialKeyJson(const SpatialPositionKey& key) {
     Json object = Json::MakeObject();
     object.Set("time", key.time)
@@ -99,15 +90,15 @@ bool ReadUvTransform(const Json& value, UvTransform* transform, std::string* err
     UvTransform read;
     read.enabled = value["enabled"].AsBool(false);
     detail::ReadToken(kWraps, value["wrap"].AsString(""), &read.wrap);
-    if (!ReadCurves(value,
-                    {{"offsetU", &read.offsetU},
-                     {"offsetV", &read.offsetV},
-                     {"velocityU", &read.velocityU},
-                     {"velocityV", &read.velocityV},
-                     {"tileU", &read.tileU},
-                     {"tileV", &read.tileV},
-                     {"rotation", &read.rotation}},
-                    false, error)) {
+    if (!ReadCurveMembers(value,
+                          {{"offsetU", &read.offsetU},
+                           {"offsetV", &read.offsetV},
+                           {"velocityU", &read.velocityU},
+                           {"velocityV", &read.velocityV},
+                           {"tileU", &read.tileU},
+                           {"tileV", &read.tileV},
+                           {"rotation", &read.rotation}},
+                          false, error)) {
         return false;
     }
     if (transform) *transform = std::move(read);
@@ -145,15 +136,15 @@ bool ReadMotion(const Json& value, Motion* motion, std::string* error) {
     read.positionSpatialAspect = value["positionSpatialAspect"].AsDouble(1);
     if (!(read.positionSpatialAspect > 0) || !std::isfinite(read.positionSpatialAspect))
         return detail::Refuse(error, "Motion spatial coordinate aspect must be positive and finite.");
-    if (!ReadCurves(value,
-                    {{"positionX", &read.positionX},
-                     {"positionY", &read.positionY},
-                     {"scale", &read.scale},
-                     {"scaleWidth", &read.scaleWidth},
-                     {"rotation", &read.rotation},
-                     {"anchorX", &read.anchorX},
-                     {"anchorY", &read.anchorY}},
-                    true, error)) {
+    if (!ReadCurveMembers(value,
+                          {{"positionX", &read.positionX},
+                           {"positionY", &read.positionY},
+                           {"scale", &read.scale},
+                           {"scaleWidth", &read.scaleWidth},
+                           {"rotation", &read.rotation},
+                           {"anchorX", &read.anchorX},
+                           {"anchorY", &read.anchorY}},
+                          true, error)) {
         return false;
     }
     if (value.Has("positionSpatial") &&
