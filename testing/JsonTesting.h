@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <concepts>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ namespace kvr::testing {
 inline vy::platform::Json ParseJson(std::string_view text) {
     vy::platform::Json value;
     EXPECT_TRUE(vy::platform::Json::Parse(text, &value)) << text;
+    return value;
+}
+
+// A JSON file committed beside the tests; a file that does not read fails the test.
+inline vy::platform::Json ReadJsonFile(const std::filesystem::path& path) {
+    vy::platform::Json value;
+    std::string message;
+    EXPECT_TRUE(vy::platform::Json::ReadFile(path, &value, &message)) << path << ": " << message;
     return value;
 }
 

@@ -14,6 +14,7 @@
 #include "editor/project/Mask.h"
 #include "editor/project/Motion.h"
 #include "editor/project/Project.h"
+#include "editor/project/Sequence.h"
 #include "editor/project/TitleText.h"
 #include "editor/project/Transcript.h"
 #include "framework/platform/Json.h"
@@ -91,5 +92,33 @@ vy::platform::Json TransitionJson(const Transition& transition);
 // Registers the id read with the project's id counter.
 bool ReadTransition(const vy::platform::Json& value, Project& project, Transition* transition,
                     std::string* error);
+
+// ---- Clips ----
+
+vy::platform::Json ClipJson(const Clip& clip);
+// Registers the ids it accepts with the project (a scratch project when null).
+bool ReadClip(const vy::platform::Json& value, Clip* clip, Project* project, std::string* error);
+
+// ---- Sequences, tracks and markers ----
+
+vy::platform::Json SequenceJson(const Sequence& sequence);
+// `project` is the project being read and must not be null; *hadTitleTracks becomes true when the object
+// carried a list of title tracks, and is never cleared here.
+bool ReadSequence(const vy::platform::Json& value, Sequence* sequence, Project* project, std::string* error,
+                  bool* hadTitleTracks);
+bool ReadMarker(const vy::platform::Json& value, Marker* marker, std::string* error);
+// "T" and one or more decimal digits.
+bool IsPositionalTitleName(const std::wstring& name);
+
+// ---- Migration and load repair ----
+
+// Marks the nested clips whose sequence's sound already lies on an audio track of the sequence, by the
+// sequences the project holds so far.
+void MigrateNestedAudioOwnership(Sequence& sequence, const Project& project);
+// Takes a project read from a document of that version to the current one; true when that changed it.
+bool ApplyProjectMigrations(int version, Project& project, bool hadTitleTracks, bool* removedGraphicAudio);
+// Makes clip rates positive, durations match their sources and fades fit; the number of clips changed.
+// *trimmedClips counts those whose source was shortened to end before the next clip.
+int RepairLoadedProject(Project& project, int* trimmedClips);
 
 }  // namespace kvr::project
