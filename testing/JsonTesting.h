@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "framework/platform/Json.h"
@@ -13,6 +16,31 @@ inline vy::platform::Json ParseJson(std::string_view text) {
     vy::platform::Json value;
     EXPECT_TRUE(vy::platform::Json::Parse(text, &value)) << text;
     return value;
+}
+
+// A JSON file committed beside the tests; a file that does not read fails the test.
+inline vy::platform::Json ReadJsonFile(const std::filesystem::path& path) {
+    vy::platform::Json value;
+    std::string message;
+    EXPECT_TRUE(vy::platform::Json::ReadFile(path, &value, &message)) << path << ": " << message;
+    return value;
+}
+
+// The sentence a record reader refuses the value with, or the empty text when it reads. A refusal must
+// leave the reader's output as it was, which is checked for types that compare.
+template <typename T, typename Reader>
+std::string RefusalOf(Reader read, const vy::platform::Json& value, const T& seed = T{}) {
+    T out = seed;
+    std::string message;
+    if (read(value, &out, &message)) {
+        EXPECT_TRUE(message.empty()) << message;
+        return {};
+    }
+    EXPECT_FALSE(message.empty());
+    if constexpr (std::equality_comparable<T>) {
+        EXPECT_TRUE(out == seed) << "a refused read changed its output";
+    }
+    return message;
 }
 
 }  // namespace kvr::testing

@@ -230,6 +230,15 @@ const char* TransitionAlignmentToken(TransitionAlignment alignment);
 
 // Joins the outgoing and the incoming clip at a cut of one track.
 struct Transition {
+    Transition() = default;
+    Transition(const Transition&) = default;
+    Transition& operator=(const Transition&) = default;
+    // Written out so that the moved-from transition is known: its scalars stay, and it is left without
+    // parameters, package and sound.
+    Transition(Transition&& other) noexcept;
+    Transition& operator=(Transition&& other) noexcept;
+    ~Transition() = default;
+
     std::uint64_t id = 0;
     TransitionType type = TransitionType::CrossDissolve;
     std::int64_t cutPoint = 0;

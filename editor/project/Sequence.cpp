@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -413,6 +414,27 @@ void Sequence::ApplySettings(const SequenceSettings& settings) {
     data.blendSpace = settings.blendSpace;
     data.previewDivisor = settings.previewDivisor;
     data.pausedDivisor = settings.pausedDivisor;
+}
+
+const char* BlendSpaceToken(BlendSpace space) {
+    return space == BlendSpace::Gamma ? "gamma" : "linear";
+}
+
+bool ParseBlendSpace(const char* text, BlendSpace& out) {
+    if (!text) return false;
+    const std::string_view token(text);
+    if (token != "linear" && token != "gamma") return false;
+    out = token == "gamma" ? BlendSpace::Gamma : BlendSpace::Linear;
+    return true;
+}
+
+void Sequence::SetTranscriptLocale(std::wstring locale) {
+    MutableData().transcriptLocale = std::move(locale);
+}
+
+void Sequence::SetSelection(std::vector<std::uint64_t> ids) {
+    if (ids == data_->selection) return;
+    MutableData().selection = std::move(ids);
 }
 
 void Sequence::SetPlayhead(std::int64_t ticks) {

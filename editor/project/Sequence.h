@@ -40,6 +40,11 @@ struct TranscriptGroup {
 };
 
 enum class BlendSpace : std::uint8_t { Linear = 0, Gamma = 1 };
+
+// "gamma" for gamma, "linear" for every other value.
+const char* BlendSpaceToken(BlendSpace space);
+// "linear" and "gamma" only; anything else, or null text, answers false and leaves *out alone.
+bool ParseBlendSpace(const char* text, BlendSpace& out);
 enum class SequenceKind : std::uint32_t { Timeline = 0, Easy = 1, ImageSequence = 2, TranscriptCut = 3 };
 
 // The format of a sequence, applied as one unit.
@@ -159,6 +164,9 @@ public:
     // Repairs each list's active track: a named unlocked track stays, else the first targeted
     // unlocked one, else the first unlocked one, else none.
     void NormalizeActiveTracks();
+    void SetTranscriptLocale(std::wstring locale);
+    // A list equal to the current selection leaves the data shared.
+    void SetSelection(std::vector<std::uint64_t> ids);
 
 private:
     std::shared_ptr<Data> data_;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cwctype>
+#include <span>
+#include <utility>
 
 #include "editor/project/TokenTable.h"
 #include "framework/core/TimeBase.h"
@@ -12,6 +14,30 @@ namespace kvr::project {
 namespace {
 
 constexpr wchar_t kLineBreak = L'\n';
+
+constexpr std::array<const char*, 19> kTitleAnimationKeys = {
+    "none",           "typewriter",   "fadeUnits",  "pop",          "bounce",    "slideUp",    "marquee",
+    "wordPop",        "wordWave",     "wordTumble", "skewSlide",    "shearSnap", "jellyMorph", "cuteHop",
+    "heartbeatWords", "rainbowMorph", "candyPop",   "confettiToss", "neonPulse",
+};
+// Keys of presets that older documents carry; they read as the preset that replaced them and are never
+// written.
+constexpr std::array<const char*, 20> kRetiredTypewriterKeys = {
+    "ashReveal",        "laserEtch",         "teethType",           "pixelSpawn",
+    "sparkWelded",      "powerUpType",       "comboCounter",        "inkScribbleIn",
+    "corruptDecode",    "copperBarType",     "alienEggHatch",       "slimeAlphabet",
+    "photocopierJam",   "fractalAlphabet",   "confettiGrammar",     "waveformLetters",
+    "arcadeInsertCoin", "speechBubbleFight", "cardboardPuppetType", "argumentativeSubtitle",
+};
+constexpr std::array<const char*, 26> kRetiredPopKeys = {
+    "toonBonk",          "rubberWord",           "comicShout",          "meltingCaption",
+    "flamingHeadline",   "fireExtinguisherExit", "bossTitle",           "criticalHit",
+    "lowHealthSubtitle", "voxelAvalanche",       "glitchPossession",    "rasterRibbon",
+    "plasmaFill",        "infiniteZoomTitle",    "kaleidoscopeKaraoke", "metaballLetters",
+    "chromeScroller",    "perspectiveGridCrawl", "eyeballText",         "googlyCaption",
+    "panicStamp",        "claySquish",           "drumSoloTypography",  "runawayCredits",
+    "stageFright",       "tooMuchEntrance",
+};
 
 TitleLayerFrame MarqueeFrame(const std::wstring& text, const TitleAnimation& animation, std::int64_t time,
                              std::int64_t clipDuration, int frameWidth, int frameHeight, double stepPixels) {
@@ -118,12 +144,21 @@ const wchar_t* TitleAnimationUnitName(TitleAnimationUnit unit) {
 }
 
 const char* TitleAnimationKey(TitleAnimationPreset preset) {
-    static constexpr std::array<const char*, 19> kKeys = {
-        "none",           "typewriter",   "fadeUnits",  "pop",          "bounce",    "slideUp",    "marquee",
-        "wordPop",        "wordWave",     "wordTumble", "skewSlide",    "shearSnap", "jellyMorph", "cuteHop",
-        "heartbeatWords", "rainbowMorph", "candyPop",   "confettiToss", "neonPulse",
-    };
-    return detail::TokenAt(kKeys, preset, kKeys[0]);
+    return detail::TokenAt(kTitleAnimationKeys, preset, kTitleAnimationKeys[0]);
+}
+
+bool TitleAnimationFromKey(std::string_view key, TitleAnimationPreset* preset) {
+    if (detail::ReadToken(kTitleAnimationKeys, key, preset)) return true;
+    if (!preset) return false;
+    for (const auto& [retired, current] :
+         {std::pair{std::span<const char* const>(kRetiredTypewriterKeys), TitleAnimationPreset::Typewriter},
+          std::pair{std::span<const char* const>(kRetiredPopKeys), TitleAnimationPreset::Pop}}) {
+        if (std::find(retired.begin(), retired.end(), key) != retired.end()) {
+            *preset = current;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TitleAnimationUsesUnitReveal(TitleAnimationPreset preset) {

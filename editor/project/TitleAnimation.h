@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/project/TitleText.h"
@@ -26,6 +27,9 @@ const wchar_t* TitleAnimationPresetName(TitleAnimationPreset preset);
 const wchar_t* TitleAnimationUnitName(TitleAnimationUnit unit);
 // The project file's key of a preset; "none" for values outside the table.
 const char* TitleAnimationKey(TitleAnimationPreset preset);
+// A current key, or a retired key of an older document mapped onto its current preset. False, with
+// *preset untouched, for any other text or a null preset.
+bool TitleAnimationFromKey(std::string_view key, TitleAnimationPreset* preset);
 
 bool TitleAnimationUsesUnitReveal(TitleAnimationPreset preset);
 bool TitleAnimationUsesUnitMotion(TitleAnimationPreset preset);

@@ -8,10 +8,13 @@
 
 namespace kvr::project::detail {
 
-// Stored tokens and names of an enumeration numbered from 0; values past the table give the fallback.
+// Stored tokens and names of an enumeration numbered from 0, or of a plain number that holds one; values
+// past the table give the fallback.
 template <typename Char, typename Enum, std::size_t N>
 const Char* TokenAt(const std::array<const Char*, N>& tokens, Enum value, const Char* fallback) {
-    const auto index = static_cast<std::make_unsigned_t<std::underlying_type_t<Enum>>>(value);
+    using Underlying = typename std::conditional_t<std::is_enum_v<Enum>, std::underlying_type<Enum>,
+                                                   std::type_identity<Enum>>::type;
+    const auto index = static_cast<std::make_unsigned_t<Underlying>>(value);
     return index < N ? tokens[index] : fallback;
 }
 

@@ -75,6 +75,10 @@ void Track::EnsureUniqueTransitions() {
     MakeUnique(data_->transitions);
 }
 
+void Track::SetName(std::wstring name) {
+    MutableData().name = std::move(name);
+}
+
 Track::Data& Track::MutableData() {
     EnsureUnique();
     return *data_;

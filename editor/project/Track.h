@@ -79,6 +79,7 @@ public:
     void EnsureUniqueClipIndex();
     void EnsureUniqueTransitions();
     Data& MutableData();
+    void SetName(std::wstring name);
     // The position must be in range; the clip is copied first when another list shares it.
     Clip& MutableClipAt(std::size_t position);
     void RebuildClipIndex();

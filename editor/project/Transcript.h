@@ -31,7 +31,7 @@ struct TranscriptWord {
     std::int64_t sourceStart = 0;
     std::int64_t sourceEnd = 0;
     std::wstring text;
-    float confidence = 0;
+    float confidence = 1;           // 1 when unknown
     bool timeInterpolated = false;  // the times were estimated, not recognised
 
     bool operator==(const TranscriptWord&) const = default;

@@ -47,6 +47,33 @@ const char* TransitionAlignmentToken(TransitionAlignment alignment) {
     return detail::TokenAt(kTokens, alignment, kTokens[0]);
 }
 
+Transition::Transition(Transition&& other) noexcept {
+    *this = std::move(other);
+}
+
+Transition& Transition::operator=(Transition&& other) noexcept {
+    if (&other == this) return *this;
+    id = other.id;
+    type = other.type;
+    cutPoint = other.cutPoint;
+    duration = other.duration;
+    alignment = other.alignment;
+    outgoingClipId = other.outgoingClipId;
+    incomingClipId = other.incomingClipId;
+    params = std::move(other.params);
+    package = std::move(other.package);
+    packageVersion = other.packageVersion;
+    packageSeed = other.packageSeed;
+    soundId = std::move(other.soundId);
+    soundMediaId = other.soundMediaId;
+    freeze = other.freeze;
+    freezePhase = other.freezePhase;
+    other.params.clear();
+    other.package.clear();
+    other.soundId.clear();
+    return *this;
+}
+
 std::int64_t Transition::Start() const {
     return Saturate(SpanStart(*this));
 }

@@ -106,6 +106,14 @@ bool ReadCurve(const Json& value, vy::Curve* curve, std::string* error) {
     return true;
 }
 
+bool ReadCurveMembers(const Json& object, std::initializer_list<std::pair<const char*, vy::Curve*>> curves,
+                      bool required, std::string* error) {
+    for (const auto& [key, curve] : curves) {
+        if ((required || object.Has(key)) && !ReadCurve(object[key], curve, error)) return false;
+    }
+    return true;
+}
+
 Json ColorJson(const vy::Color& color) {
     Json object = Json::MakeObject();
     object.Set("r", color.r).Set("g", color.g).Set("b", color.b).Set("a", color.a);

@@ -4,6 +4,7 @@
 // false with one sentence in *error (when given) and leave their output untouched; writers cannot fail.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,11 @@ bool ReadDocumentId(const vy::platform::Json& value, const char* label, std::uin
 
 vy::platform::Json CurveJson(const vy::Curve& curve);
 bool ReadCurve(const vy::platform::Json& value, vy::Curve* curve, std::string* error);
+// Reads members of an object into their curves in the order given and stops at the first that fails; a
+// missing member fails when the curves are required and keeps its curve otherwise.
+bool ReadCurveMembers(const vy::platform::Json& object,
+                      std::initializer_list<std::pair<const char*, vy::Curve*>> curves, bool required,
+                      std::string* error);
 
 vy::platform::Json ColorJson(const vy::Color& color);
 // Components are clamped to 0..1.

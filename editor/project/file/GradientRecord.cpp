@@ -19,14 +19,6 @@ constexpr std::array<const char*, 3> kSpaces = {"srgb", "linear", "oklab"};
 constexpr std::array<const char*, 3> kInterpolations = {"linear", "smooth", "hold"};
 constexpr std::size_t kMaxStops = 16;
 
-// The first curve that does not read fails the whole list.
-bool ReadCurves(const Json& object, std::initializer_list<std::pair<const char*, vy::Curve*>> curves) {
-    for (const auto& [key, curve] : curves) {
-        if (!ReadCurve(object[key], curve, nullptr)) return false;
-    }
-    return true;
-}
-
 bool ReadStopId(const Json& object, std::uint64_t* id) {
     *id = object["id"].AsUint(0);
     return *id != 0;
@@ -88,11 +80,13 @@ bool ReadGradient(const Json& value, Gradient* gradient, std::string* error) {
     detail::ReadToken(kSpaces, value["space"].AsString(""), &read.space);
     read.reverse = value["reverse"].AsBool(false);
     read.dither = value["dither"].AsBool(true);
-    if (!ReadCurves(value, {{"angle", &read.angle},
-                            {"centerX", &read.centerX},
-                            {"centerY", &read.centerY},
-                            {"scale", &read.scale},
-                            {"aspect", &read.aspect}})) {
+    if (!ReadCurveMembers(value,
+                          {{"angle", &read.angle},
+                           {"centerX", &read.centerX},
+                           {"centerY", &read.centerY},
+                           {"scale", &read.scale},
+                           {"aspect", &read.aspect}},
+                          true, nullptr)) {
         return detail::Refuse(error, "A gradient has an invalid geometry curve.");
     }
     const Json& colorStops = value["colorStops"];
@@ -102,11 +96,13 @@ bool ReadGradient(const Json& value, Gradient* gradient, std::string* error) {
     for (const Json& element : colorStops.AsArray()) {
         GradientColorStop stop;
         if (!element.IsObject() || !ReadStopId(element, &stop.id) ||
-            !ReadCurves(element, {{"offset", &stop.offset},
-                                  {"red", &stop.red},
-                                  {"green", &stop.green},
-                                  {"blue", &stop.blue},
-                                  {"midpoint", &stop.midpoint}})) {
+            !ReadCurveMembers(element,
+                              {{"offset", &stop.offset},
+                               {"red", &stop.red},
+                               {"green", &stop.green},
+                               {"blue", &stop.blue},
+                               {"midpoint", &stop.midpoint}},
+                              true, nullptr)) {
             return detail::Refuse(error, "A gradient color stop is invalid.");
         }
         ReadStopInterpolation(element["interpolation"].AsString(""), &stop.interpolation);
@@ -115,8 +111,9 @@ bool ReadGradient(const Json& value, Gradient* gradient, std::string* error) {
     for (const Json& element : opacityStops.AsArray()) {
         GradientOpacityStop stop;
         if (!element.IsObject() || !ReadStopId(element, &stop.id) ||
-            !ReadCurves(element,
-                        {{"offset", &stop.offset}, {"alpha", &stop.alpha}, {"midpoint", &stop.midpoint}})) {
+            !ReadCurveMembers(
+                element, {{"offset", &stop.offset}, {"alpha", &stop.alpha}, {"midpoint", &stop.midpoint}},
+                true, nullptr)) {
             return detail::Refuse(error, "A gradient opacity stop is invalid.");
         }
         ReadStopInterpolation(element["interpolation"].AsString(""), &stop.interpolation);

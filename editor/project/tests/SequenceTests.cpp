@@ -88,6 +88,51 @@ TEST(Sequence, CopiesShareDataUntilOneChanges) {
     EXPECT_TRUE(copy->videoTracks[0]->locked);
 }
 
+TEST(Sequence, SettersOfTheReaderCopyOnlyWhenTheyChangeSomething) {
+    Sequence first;
+    first.MutableData().selection = {4, 2};
+    Sequence copy = first;
+    copy.SetSelection({4, 2});
+    EXPECT_TRUE(copy.SharesDataWith(first));
+    copy.SetSelection({2});
+    EXPECT_FALSE(copy.SharesDataWith(first));
+    EXPECT_EQ(first->selection, (std::vector<uint64_t>{4, 2}));
+    EXPECT_EQ(copy->selection, (std::vector<uint64_t>{2}));
+
+    Sequence localized = first;
+    localized.SetTranscriptLocale(L"fr-CA");
+    EXPECT_TRUE(first->transcriptLocale.empty());
+    EXPECT_EQ(localized->transcriptLocale, L"fr-CA");
+
+    Track track = MakeTrack(1, false, true);
+    Track renamed = track;
+    renamed.SetName(L"V9");
+    EXPECT_EQ(track->name, L"T1");
+    EXPECT_EQ(renamed->name, L"V9");
+}
+
+TEST(Sequence, BlendSpacesReadOnlyTheirTwoTokens) {
+    struct Case {
+        const char* text;
+        bool read;
+        kvr::project::BlendSpace space;
+    };
+    const Case cases[] = {{"linear", true, kvr::project::BlendSpace::Linear},
+                          {"gamma", true, kvr::project::BlendSpace::Gamma},
+                          {"Gamma", false, kvr::project::BlendSpace::Gamma},
+                          {"", false, kvr::project::BlendSpace::Gamma},
+                          {nullptr, false, kvr::project::BlendSpace::Gamma}};
+    for (const Case& c : cases) {
+        kvr::project::BlendSpace space = kvr::project::BlendSpace::Gamma;
+        EXPECT_EQ(kvr::project::ParseBlendSpace(c.text, space), c.read) << (c.text ? c.text : "null");
+        EXPECT_EQ(space, c.space);
+        if (c.read) {
+            EXPECT_STREQ(kvr::project::BlendSpaceToken(space), c.text);
+        }
+    }
+    EXPECT_STREQ(kvr::project::BlendSpaceToken(static_cast<kvr::project::BlendSpace>(7)), "linear");
+}
+
 TEST(Sequence, ApplySettingsCopiesTheFormatAndNothingElse) {
     Sequence s;
     Sequence::Data& d = s.MutableData();
