@@ -3,16 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
+#include "bench/RunProgram.h"
 #include "editor/media/AudioDecoder.h"
 #include "testing/MediaFixtures.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,12 +31,8 @@ BENCHMARK(BM_AudioDecoderWholeFile)->Unit(benchmark::kMillisecond);
 void BM_FfmpegCliToF32le(benchmark::State& state) {
     const std::string path = kvr::testing::LongGopH264AacFixture().string();
     for (auto _ : state) {
-        const char* argv[] = {"ffmpeg", "-nostdin", "-v",  "error", "-y", "-i",    path.c_str(), "-vn",
-                              "-ar",    "48000",    "-ac", "2",     "-f", "f32le", "/dev/null",  nullptr};
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!kvr::bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-vn", "-ar",
+                                     "48000", "-ac", "2", "-f", "f32le", "/dev/null"})) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
