@@ -3,22 +3,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/RunProgram.h"
 #include "editor/media/GifPalette.h"
 #include "testing/MediaFixtures.h"
 
 extern "C" {
 #include <libavutil/frame.h>
 }
-
-extern char** environ;
 
 namespace {
 
@@ -30,16 +26,6 @@ std::filesystem::path RawPictures() {
     return kvr::testing::FfmpegFixture(
         "gif-bench-bgra.raw", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-frames:v", "30",
                                "-pix_fmt", "bgra", "-f", "rawvideo"});
-}
-
-bool Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
-           waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_ConvertBgraToPal8(benchmark::State& state) {
@@ -70,11 +56,12 @@ BENCHMARK(BM_ConvertBgraToPal8)->Unit(benchmark::kMillisecond);
 void BM_FfmpegPalettegenPaletteuse(benchmark::State& state) {
     const std::string raw = RawPictures().string();
     for (auto _ : state) {
-        if (!Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-                  "640x360", "-i", raw, "-lavfi",
-                  "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_"
-                  "steinberg",
-                  "-f", "rawvideo", "/dev/null"})) {
+        if (!kvr::bench::RunProgram(
+                {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                 "640x360", "-i", raw, "-lavfi",
+                 "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_"
+                 "steinberg",
+                 "-f", "rawvideo", "/dev/null"})) {
             state.SkipWithError("ffmpeg failed");
             return;
         }

@@ -52,6 +52,46 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
     return (a + b - 1) / b;
 }
 
+using StartRequest = AudioPlaybackEngine::StartRequest;
+
+StartRequest ForPlan(AudioSequencePlan plan) {
+    StartRequest request;
+    request.plan = std::move(plan);
+    return request;
+}
+
+StartRequest ForProject(std::shared_ptr<const kvr::project::Project> project, std::uint64_t sequenceId,
+                        bool useOriginalMedia) {
+    StartRequest request;
+    request.project = std::move(project);
+    request.sequenceId = sequenceId;
+    request.useOriginalMedia = useOriginalMedia;
+    return request;
+}
+
+StartRequest Once(StartRequest request, std::int64_t startTicks, double rate) {
+    request.startTicks = std::max<std::int64_t>(startTicks, 0);
+    request.rate = rate;
+    return request;
+}
+
+// The start is passed on unclamped: the session clamps it into the loop.
+StartRequest Looping(StartRequest request, std::int64_t startTicks, std::int64_t loopStart,
+                     std::int64_t loopEnd, double rate) {
+    request.startTicks = startTicks;
+    request.loopStartTicks = loopStart;
+    request.loopEndTicks = loopEnd;
+    request.looping = true;
+    request.rate = rate;
+    return request;
+}
+
+StartRequest Grain(StartRequest request, std::int64_t atTicks, std::int64_t grainTicks) {
+    request.startTicks = std::max<std::int64_t>(atTicks, 0);
+    request.grainTicks = std::max<std::int64_t>(grainTicks, 1);
+    return request;
+}
+
 }  // namespace
 
 double AudioPlaybackSpeed(double requested) {
@@ -168,11 +208,7 @@ void AudioPlaybackEngine::Start(AudioSequencePlan plan, std::int64_t startTicks)
 }
 
 void AudioPlaybackEngine::StartAtRate(AudioSequencePlan plan, std::int64_t startTicks, double rate) {
-    StartRequest request;
-    request.plan = std::move(plan);
-    request.startTicks = std::max<std::int64_t>(startTicks, 0);
-    request.rate = rate;
-    QueueStart(std::move(request));
+    QueueStart(Once(ForPlan(std::move(plan)), startTicks, rate));
 }
 
 void AudioPlaybackEngine::StartLooping(AudioSequencePlan plan, std::int64_t startTicks,
@@ -182,23 +218,12 @@ void AudioPlaybackEngine::StartLooping(AudioSequencePlan plan, std::int64_t star
 
 void AudioPlaybackEngine::StartLoopingAtRate(AudioSequencePlan plan, std::int64_t startTicks,
                                              std::int64_t loopStart, std::int64_t loopEnd, double rate) {
-    StartRequest request;
-    request.plan = std::move(plan);
-    request.startTicks = startTicks;
-    request.loopStartTicks = loopStart;
-    request.loopEndTicks = loopEnd;
-    request.looping = true;
-    request.rate = rate;
-    QueueStart(std::move(request));
+    QueueStart(Looping(ForPlan(std::move(plan)), startTicks, loopStart, loopEnd, rate));
 }
 
 void AudioPlaybackEngine::StartScrubGrain(AudioSequencePlan plan, std::int64_t atTicks,
                                           std::int64_t grainTicks) {
-    StartRequest request;
-    request.plan = std::move(plan);
-    request.startTicks = std::max<std::int64_t>(atTicks, 0);
-    request.grainTicks = std::max<std::int64_t>(grainTicks, 1);
-    QueueStart(std::move(request));
+    QueueStart(Grain(ForPlan(std::move(plan)), atTicks, grainTicks));
 }
 
 void AudioPlaybackEngine::StartProject(std::shared_ptr<const kvr::project::Project> project,
@@ -211,13 +236,7 @@ void AudioPlaybackEngine::StartProjectAtRate(std::shared_ptr<const kvr::project:
                                              std::uint64_t sequenceId, std::int64_t startTicks,
                                              bool useOriginalMedia, double rate) {
     liveMix_.ClearAll();
-    StartRequest request;
-    request.project = std::move(project);
-    request.sequenceId = sequenceId;
-    request.useOriginalMedia = useOriginalMedia;
-    request.startTicks = std::max<std::int64_t>(startTicks, 0);
-    request.rate = rate;
-    QueueStart(std::move(request));
+    QueueStart(Once(ForProject(std::move(project), sequenceId, useOriginalMedia), startTicks, rate));
 }
 
 void AudioPlaybackEngine::StartProjectLooping(std::shared_ptr<const kvr::project::Project> project,
@@ -233,28 +252,15 @@ void AudioPlaybackEngine::StartProjectLoopingAtRate(std::shared_ptr<const kvr::p
                                                     std::int64_t loopStart, std::int64_t loopEnd,
                                                     bool useOriginalMedia, double rate) {
     liveMix_.ClearAll();
-    StartRequest request;
-    request.project = std::move(project);
-    request.sequenceId = sequenceId;
-    request.useOriginalMedia = useOriginalMedia;
-    request.startTicks = startTicks;
-    request.loopStartTicks = loopStart;
-    request.loopEndTicks = loopEnd;
-    request.looping = true;
-    request.rate = rate;
-    QueueStart(std::move(request));
+    QueueStart(Looping(ForProject(std::move(project), sequenceId, useOriginalMedia), startTicks, loopStart,
+                       loopEnd, rate));
 }
 
 void AudioPlaybackEngine::StartProjectScrubGrain(std::shared_ptr<const kvr::project::Project> project,
                                                  std::uint64_t sequenceId, std::int64_t atTicks,
                                                  std::int64_t grainTicks) {
     liveMix_.ClearAll();
-    StartRequest request;
-    request.project = std::move(project);
-    request.sequenceId = sequenceId;
-    request.startTicks = std::max<std::int64_t>(atTicks, 0);
-    request.grainTicks = std::max<std::int64_t>(grainTicks, 1);
-    QueueStart(std::move(request));
+    QueueStart(Grain(ForProject(std::move(project), sequenceId, false), atTicks, grainTicks));
 }
 
 void AudioPlaybackEngine::Stop() {
@@ -791,24 +797,12 @@ void AudioPlaybackEngine::ApplyOutputSeam(float* samples, std::uint64_t frames) 
         dist >= 1 ? pending + static_cast<std::int64_t>(std::ceil(static_cast<double>(dist) /
                                                                   std::max(std::fabs(rate_), kMinSpeed)))
                   : pending;
-    const std::int64_t f = fadeFrames_;
-    if (f < 1) return;
+    if (fadeFrames_ < 1) return;
     for (std::uint64_t i = 0; i < frames; ++i) {
-        double g = 1.0;
-        if (looping_) {
-            const std::int64_t l = static_cast<std::int64_t>(frames - i) + remaining;
-            if (l < f)
-                g = QuarterSineSquared(static_cast<double>(std::max<std::int64_t>(l, 0)) /
-                                       static_cast<double>(f));
-        }
-        if (fadeInRemaining_ > 0) {
-            const double y = static_cast<double>(f - fadeInRemaining_) / static_cast<double>(f);
-            g *= y < 0 ? 0.0 : QuarterSineSquared(y);
-            --fadeInRemaining_;
-        }
-        if (g == 1.0) continue;
+        const float g = SeamGain(static_cast<std::int64_t>(frames - i) + remaining);
+        if (g == 1.0f) continue;
         float* frame = samples + i * static_cast<std::uint64_t>(channels);
-        for (int c = 0; c < channels; ++c) frame[c] *= static_cast<float>(g);
+        for (int c = 0; c < channels; ++c) frame[c] *= g;
     }
 }
 
