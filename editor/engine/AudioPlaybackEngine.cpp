@@ -293,6 +293,16 @@ void AudioPlaybackEngine::ReleaseDecodersForPath(const std::filesystem::path& pa
     commandSignal_.notify_one();
 }
 
+std::shared_ptr<const vy::audio::AudioDeviceInfo> AudioPlaybackEngine::ActiveDevice() const {
+    std::lock_guard lock(activeDeviceMutex_);
+    return activeDevice_;
+}
+
+void AudioPlaybackEngine::SetActiveDevice(std::shared_ptr<const vy::audio::AudioDeviceInfo> device) {
+    std::lock_guard lock(activeDeviceMutex_);
+    activeDevice_ = std::move(device);
+}
+
 bool AudioPlaybackEngine::IdleForPath(const std::filesystem::path& path) const {
     if (path.empty()) return true;
     std::lock_guard lock(commandMutex_);
@@ -612,7 +622,7 @@ bool AudioPlaybackEngine::StartSession(StartRequest& request, std::uint64_t g) {
         device_->Stop();
         return fail();
     }
-    activeDevice_.store(std::make_shared<const vy::audio::AudioDeviceInfo>(active));
+    SetActiveDevice(std::make_shared<const vy::audio::AudioDeviceInfo>(active));
     clockStartTicks_.store(FrameToTicks(startFrame_, sr), std::memory_order_release);
     clockSampleRate_.store(sr, std::memory_order_release);
     clockStartFrame_.store(startFrame_, std::memory_order_release);
@@ -646,7 +656,7 @@ void AudioPlaybackEngine::StopSession() {
 void AudioPlaybackEngine::ResetSession() {
     sessionActive_ = false;
     running_.store(false, std::memory_order_release);
-    activeDevice_.store(nullptr);
+    SetActiveDevice(nullptr);
     activeGeneration_.store(0, std::memory_order_release);
     ring_.reset();
     mixBuffer_.clear();

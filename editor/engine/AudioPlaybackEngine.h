@@ -173,7 +173,7 @@ public:
     std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
     std::uint64_t ActiveGeneration() const { return activeGeneration_.load(std::memory_order_acquire); }
     std::uint64_t RequestedGeneration() const { return requestedGeneration_.load(std::memory_order_acquire); }
-    std::shared_ptr<const vy::audio::AudioDeviceInfo> ActiveDevice() const { return activeDevice_.load(); }
+    std::shared_ptr<const vy::audio::AudioDeviceInfo> ActiveDevice() const;
     // For the meter's levels; null when the engine has no device.
     vy::audio::AudioDevice* Device() const { return device_.get(); }
     // Channels that clipped since the previous take.
@@ -181,6 +181,7 @@ public:
 
 private:
     void QueueStart(StartRequest request);
+    void SetActiveDevice(std::shared_ptr<const vy::audio::AudioDeviceInfo> device);
     bool HasWorkLocked() const;
     void Run();
     bool StartSession(StartRequest& request, std::uint64_t generation);
@@ -211,7 +212,10 @@ private:
     std::condition_variable commandSignal_;
     std::optional<StartRequest> pendingRequest_;
     std::string preferredDevice_;
-    std::atomic<std::shared_ptr<const vy::audio::AudioDeviceInfo>> activeDevice_;
+    // Guarded by its own mutex, held only to copy the pointer: libstdc++'s atomic shared pointer keeps a
+    // lock bit that ThreadSanitizer cannot follow.
+    mutable std::mutex activeDeviceMutex_;
+    std::shared_ptr<const vy::audio::AudioDeviceInfo> activeDevice_;
     bool stopRequested_ = false;
     std::vector<std::filesystem::path> releaseRequests_;
     std::vector<std::filesystem::path> releasingPaths_;
