@@ -8,6 +8,7 @@
 
 #include "editor/engine/AudioTransitions.h"
 #include "editor/project/Project.h"
+#include "editor/project/Saturating.h"
 #include "framework/core/TimeBase.h"
 
 namespace kvr::engine {
@@ -46,6 +47,15 @@ double QuarterSineSquared(double x) {
 
 bool ClipIsRetimed(const kvr::project::Clip& clip) {
     return clip.rate.num != clip.rate.den || clip.reverse;
+}
+
+std::int64_t ClipStartFrame(const kvr::project::Clip& clip, std::int32_t sampleRate) {
+    return vy::TicksToSamples(clip.timelineStart, sampleRate);
+}
+
+std::int64_t ClipEndFrame(const kvr::project::Clip& clip, std::int32_t sampleRate) {
+    return vy::TicksToSamples(kvr::project::detail::SaturatingAdd(clip.timelineStart, clip.timelineDuration),
+                              sampleRate);
 }
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
@@ -681,7 +691,11 @@ void AudioPlaybackEngine::ResetSession() {
 bool AudioPlaybackEngine::RewindLoop() {
     fadeInRemaining_ = fadeFrames_;
     cursor_ = rate_ < 0 ? rangeEnd_ : rangeStart_;
-    for (const std::unique_ptr<DecoderState>& state : decoders_) state->nextFrame = -1;
+    for (const std::unique_ptr<DecoderState>& state : decoders_) {
+        state->nextFrame = -1;
+        state->effects.Reset();
+        state->tempoReader.Reset();
+    }
     tempo_.Reset();
     emptyTakes_ = 0;
     tempoEnded_ = false;
@@ -776,6 +790,232 @@ float AudioPlaybackEngine::SeamGain(std::int64_t framesToEnd) {
     return static_cast<float>(g);
 }
 
+bool AudioPlaybackEngine::EnsureDecoderOpen(DecoderState& state) {
+    if (state.opened) return true;
+    if (state.openAttempted) return false;
+    state.openAttempted = true;
+    decoderOpenAttempts_.fetch_add(1, std::memory_order_relaxed);
+    const Clock::time_point began = Clock::now();
+    const std::uint64_t g = sessionGeneration_;
+    auto cancelCheck = [this, g] { return generation_.load(std::memory_order_acquire) != g; };
+    if (std::unique_ptr<DecoderState> retained = TakeRetainedDecoder(state.source)) {
+        state.decoder = std::move(retained->decoder);
+        state.decoder.SetCancelCheck(cancelCheck);
+        state.opened = true;
+        reusedDecoders_.fetch_add(1, std::memory_order_relaxed);
+        decoderOpenMicros_.fetch_add(MicrosSince(began), std::memory_order_relaxed);
+        return true;
+    }
+    state.opened =
+        state.decoder.Open(state.clipPlan.media, state.clipPlan.clip.streamIndex, state.source.sampleRate,
+                           state.source.channels, state.source.cache, cancelCheck);
+    decoderOpenMicros_.fetch_add(MicrosSince(began), std::memory_order_relaxed);
+    if (state.decoder.WasCanceled()) {
+        canceledDecodes_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    if (!state.opened && !state.decoder.LastError().empty()) SetError(state.decoder.LastError(), false);
+    return state.opened;
+}
+
+std::unique_ptr<AudioPlaybackEngine::DecoderState> AudioPlaybackEngine::TakeRetainedDecoder(
+    const AudioDecoderSource& source) {
+    for (auto it = retainedDecoders_.rbegin(); it != retainedDecoders_.rend(); ++it) {
+        if ((*it)->source == source) {
+            std::unique_ptr<DecoderState> taken = std::move(*it);
+            retainedDecoders_.erase(std::next(it).base());
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+bool AudioPlaybackEngine::ClipReadFailed(DecoderState& state, const std::string& error) {
+    const bool canceled = state.decoder.WasCanceled();
+    if (canceled || SessionSuperseded()) {
+        if (canceled) canceledDecodes_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    state.opened = false;
+    if (!error.empty()) SetError(error, false);
+    return true;
+}
+
+void AudioPlaybackEngine::ApplyLiveMixOverlay(const DecoderState& state, AudioClipMixJob& job) {
+    const AudioClipPlan& entry = state.clipPlan;
+    job.containerClipId = entry.containerClipId;
+    job.containerGain = entry.containerClipId != 0 ? &entry.containerGain : nullptr;
+    job.containerStart = entry.containerStart;
+    const std::uint64_t key = entry.containerClipId != 0 ? entry.containerClipId : entry.clip.id;
+    job.livePatch = liveMix_.Find(key, &overlayScratch_);
+    if (job.livePatch != nullptr) {
+        liveMixApplied_.fetch_add(1, std::memory_order_relaxed);
+    } else if (liveMix_.HasSlot(key)) {
+        liveMixMissed_.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+bool AudioPlaybackEngine::MixDefaultSpeedClip(DecoderState& state, std::int64_t a, std::int64_t b) {
+    if (!EnsureDecoderOpen(state)) return !SessionSuperseded();
+    const std::int32_t sr = plan_.sampleRate;
+    const int channels = plan_.channelCount;
+    const kvr::project::Clip& clip = state.clipPlan.clip;
+    const kvr::project::MediaAudioChannels interpretation = state.clipPlan.media.interpretation.audioChannels;
+    const std::int64_t clipStart = ClipStartFrame(clip, sr);
+    const auto latency = static_cast<std::int64_t>(AudioEffectLatencyFrames(clip, sr, channels));
+    const auto interrupted = [&] { return state.decoder.WasCanceled() || SessionSuperseded(); };
+    const auto giveUp = [&] {
+        if (state.decoder.WasCanceled()) canceledDecodes_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    };
+
+    if (a != state.nextFrame) {
+        if (!state.decoder.Seek(state.decodeClip.SourceTicksAt(FrameToTicks(a, sr)))) {
+            if (interrupted()) return giveUp();
+            state.opened = false;
+            SetError(state.decoder.LastError(), false);
+            return true;
+        }
+        state.effects.Reset();
+        if (latency > 0) {
+            state.primeBuffer.assign(static_cast<std::size_t>(latency * channels), 0.0f);
+            const std::size_t primed =
+                state.decoder.ReadFrames(state.primeBuffer.data(), static_cast<std::size_t>(latency));
+            ApplyAudioChannelInterpretation(interpretation, state.primeBuffer.data(), primed, channels);
+            state.effects.Process(clip, AudioBlockTime{a - clipStart - latency, 1, sr},
+                                  state.primeBuffer.data(), static_cast<std::uint64_t>(latency), channels);
+            if (interrupted()) return giveUp();
+        }
+    }
+    const std::int64_t n = b - a;
+    std::size_t read = state.decoder.ReadFrames(clipBuffer_.data(), static_cast<std::size_t>(n));
+    if (interrupted()) return giveUp();
+    if (read == 0 && !state.decoder.LastError().empty()) {
+        state.nextFrame = a;
+        state.opened = false;
+        SetError(state.decoder.LastError(), false);
+        return true;
+    }
+    if (latency > 0 && static_cast<std::int64_t>(read) < n) {
+        // The effect tail sounds on after the source ends.
+        std::fill(clipBuffer_.begin() + static_cast<std::ptrdiff_t>(read * channels),
+                  clipBuffer_.begin() + static_cast<std::ptrdiff_t>(n * channels), 0.0f);
+        read = static_cast<std::size_t>(n);
+    }
+    state.nextFrame = a + static_cast<std::int64_t>(read);
+    ApplyAudioChannelInterpretation(interpretation, clipBuffer_.data(), read, channels);
+    state.effects.Process(clip, AudioBlockTime{a - clipStart, 1, sr}, clipBuffer_.data(), read, channels);
+    const ActiveAudioTransitions active =
+        FindActiveAudioTransitions(plan_.transitions, clip.id, FrameToTicks(a, sr), FrameToTicks(b, sr));
+    AudioClipMixJob job;
+    job.clip = &clip;
+    job.source = clipBuffer_.data();
+    job.destination = mixBuffer_.data() + (a - cursor_) * channels;
+    job.frameCount = read;
+    job.channels = channels;
+    job.blockStartFrame = a;
+    job.frameStep = 1;
+    job.sampleRate = sr;
+    job.clipStartFrame = clipStart;
+    job.activeTransitions = &active;
+    ApplyLiveMixOverlay(state, job);
+    MixAudioClipBlock(job);
+    return true;
+}
+
+bool AudioPlaybackEngine::MixRateClip(DecoderState& state, std::int64_t k) {
+    const std::int32_t sr = plan_.sampleRate;
+    const int channels = plan_.channelCount;
+    const kvr::project::Clip& clip = state.clipPlan.clip;
+    const kvr::project::MediaAudioChannels interpretation = state.clipPlan.media.interpretation.audioChannels;
+    const std::int64_t n = Step();
+    const std::int64_t s = rate_ < 0 ? -n : n;
+    const auto position = [&](std::int64_t i) { return rate_ >= 0 ? cursor_ + n * i : cursor_ - 1 - n * i; };
+    const std::int64_t from = ClipStartFrame(state.decodeClip, sr);
+    const std::int64_t to = ClipEndFrame(state.decodeClip, sr);
+    std::int64_t d = -1;
+    std::int64_t q = -1;
+    for (std::int64_t i = 0; i < k; ++i) {
+        const std::int64_t p = position(i);
+        if (p < from || p >= to) continue;
+        if (d < 0) d = i;
+        q = i;
+    }
+    if (d < 0) return true;
+    const std::int64_t m = q - d + 1;
+    const std::int64_t p0 = position(d);
+    const std::int64_t p1 = position(q);
+    const std::size_t offset = static_cast<std::size_t>(channels * d);
+    const std::int64_t clipStart = ClipStartFrame(clip, sr);
+    const auto latency = static_cast<std::int64_t>(AudioEffectLatencyFrames(clip, sr, channels));
+    const bool jumped = state.nextFrame != p0;
+    if (jumped) state.effects.Reset();
+    std::fill_n(rateBuffer_.begin(), k * channels, 0.0f);
+    float* block = rateBuffer_.data() + offset;
+    const AudioBlockTime blockTime{p0 - clipStart, s, sr};
+    std::string error;
+    bool primeFailed = false;
+
+    if (rate_ >= 0 && n == 1 && NeedsPitchPreservingTempo(clip)) {
+        if (jumped && latency >= 1) {
+            PrimeAudioEffects(state.effects, clip, blockTime, static_cast<int>(latency), channels,
+                              state.primeBuffer, [&](float* out, std::uint64_t frames) {
+                                  primeFailed = !state.tempoReader.Read(state.decoder, interpretation,
+                                                                        state.decodeClip, sr, channels, p0,
+                                                                        frames, out, clipBuffer_, error);
+                                  return !primeFailed;
+                              });
+            if (primeFailed) return ClipReadFailed(state, error);
+        }
+        if (!state.tempoReader.Read(state.decoder, interpretation, state.decodeClip, sr, channels,
+                                    p0 + latency * s, static_cast<std::uint64_t>(m), block, clipBuffer_,
+                                    error)) {
+            return ClipReadFailed(state, error);
+        }
+    } else {
+        state.tempoReader.Reset();
+        AudioRateWindow window;
+        if (jumped && latency >= 1) {
+            PrimeAudioEffects(state.effects, clip, blockTime, static_cast<int>(latency), channels,
+                              state.primeBuffer, [&](float* out, std::uint64_t frames) {
+                                  primeFailed = !SampleAudioClipAtRate(
+                                      state.decoder, interpretation, state.decodeClip, sr, channels, p0, s,
+                                      frames, out, clipBuffer_, positionScratch_, window, error, 0);
+                                  return !primeFailed;
+                              });
+            if (primeFailed) return ClipReadFailed(state, error);
+        }
+        if (!SampleAudioClipAtRate(state.decoder, interpretation, state.decodeClip, sr, channels, p0, s,
+                                   static_cast<std::uint64_t>(m), block, clipBuffer_, positionScratch_,
+                                   window, error, latency)) {
+            return ClipReadFailed(state, error);
+        }
+    }
+    if (state.decoder.WasCanceled() || SessionSuperseded()) {
+        if (state.decoder.WasCanceled()) canceledDecodes_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    state.nextFrame = p1 + s;
+    state.effects.Process(clip, blockTime, block, static_cast<std::uint64_t>(m), channels);
+    const ActiveAudioTransitions active =
+        FindActiveAudioTransitions(plan_.transitions, clip.id, FrameToTicks(std::min(p0, p1), sr),
+                                   FrameToTicks(std::max(p0, p1) + 1, sr));
+    AudioClipMixJob job;
+    job.clip = &clip;
+    job.source = block;
+    job.destination = mixBuffer_.data() + offset;
+    job.frameCount = static_cast<std::uint64_t>(m);
+    job.channels = channels;
+    job.blockStartFrame = p0;
+    job.frameStep = s;
+    job.sampleRate = sr;
+    job.clipStartFrame = clipStart;
+    job.activeTransitions = &active;
+    ApplyLiveMixOverlay(state, job);
+    MixAudioClipBlock(job);
+    return true;
+}
+
 bool AudioPlaybackEngine::RenderChunk() {
     if (SessionSuperseded()) return false;
     if (rateRender_) return RenderRateChunk();
@@ -783,7 +1023,14 @@ bool AudioPlaybackEngine::RenderChunk() {
     const std::int64_t n = std::min<std::int64_t>(rangeEnd_ - cursor_, chunkFrames_);
     const int channels = plan_.channelCount;
     std::fill_n(mixBuffer_.begin(), n * channels, 0.0f);
-    // The clips' decoding and mixing join here, between the silence and the seams.
+    const std::int64_t end = cursor_ + n;
+    for (const std::unique_ptr<DecoderState>& state : decoders_) {
+        const kvr::project::Clip& clip = state->clipPlan.clip;
+        if (!clip.enabled || ClipIsRetimed(clip)) continue;
+        const std::int64_t from = std::max(ClipStartFrame(state->decodeClip, plan_.sampleRate), cursor_);
+        const std::int64_t to = std::min(ClipEndFrame(state->decodeClip, plan_.sampleRate), end);
+        if (from < to && !MixDefaultSpeedClip(*state, from, to)) return false;
+    }
 
     for (std::int64_t i = 0; i < n; ++i) {
         const float g =
@@ -880,7 +1127,27 @@ bool AudioPlaybackEngine::RenderRateChunk() {
     if (k < 1) return false;
     const int channels = plan_.channelCount;
     std::fill_n(mixBuffer_.begin(), k * channels, 0.0f);
-    // The clips' readers at this speed join here, between the silence and the seams.
+    const bool direct = rate_ >= 0 && n == 1;
+    const std::int64_t low = rate_ >= 0 ? cursor_ : cursor_ - 1 - n * (k - 1);
+    const std::int64_t high = rate_ >= 0 ? cursor_ + n * (k - 1) : cursor_ - 1;
+    for (const std::unique_ptr<DecoderState>& state : decoders_) {
+        const kvr::project::Clip& clip = state->clipPlan.clip;
+        if (!clip.enabled) continue;
+        const std::int64_t from = ClipStartFrame(state->decodeClip, plan_.sampleRate);
+        const std::int64_t to = ClipEndFrame(state->decodeClip, plan_.sampleRate);
+        if (high < from || low >= to) continue;
+        if (!EnsureDecoderOpen(*state)) {
+            if (SessionSuperseded()) return false;
+            continue;
+        }
+        if (direct && !ClipIsRetimed(clip)) {
+            const std::int64_t a = std::max(from, cursor_);
+            const std::int64_t b = std::min(to, cursor_ + k);
+            if (a < b && !MixDefaultSpeedClip(*state, a, b)) return false;
+            continue;
+        }
+        if (!MixRateClip(*state, k)) return false;
+    }
 
     for (std::int64_t i = 0; i < k; ++i) {
         float* frame = mixBuffer_.data() + i * channels;

@@ -14,8 +14,10 @@
 
 #include "editor/engine/AudioClipMix.h"
 #include "editor/engine/AudioDecoderSource.h"
+#include "editor/engine/AudioEffectProcessor.h"
 #include "editor/engine/AudioOutputLimiter.h"
 #include "editor/engine/AudioPlan.h"
+#include "editor/engine/AudioRateReaders.h"
 #include "editor/engine/AudioTempoProcessor.h"
 #include "editor/engine/LiveMixPatchBank.h"
 #include "editor/media/AudioDecoder.h"
@@ -105,6 +107,8 @@ public:
         // The clip widened under its crossfades; only its timing and source mapping are used.
         kvr::project::Clip decodeClip;
         kvr::media::AudioDecoder decoder;
+        AudioEffectProcessor effects;
+        AudioTempoReader tempoReader;
         std::vector<float> primeBuffer;
         AudioDecoderSource source;
         // The timeline frame the decoder delivers next without a seek; −1 makes the next read seek.
@@ -201,8 +205,18 @@ private:
     std::int64_t SessionOutputFrames() const;
     std::int64_t Step() const;
 
+    bool EnsureDecoderOpen(DecoderState& state);
+    std::unique_ptr<DecoderState> TakeRetainedDecoder(const AudioDecoderSource& source);
     bool RenderChunk();
+    bool MixDefaultSpeedClip(DecoderState& state, std::int64_t from, std::int64_t to);
+    // A failed read silences the clip for the session; false when the chunk must end (canceled or
+    // superseded).
+    bool ClipReadFailed(DecoderState& state, const std::string& error);
+    // Fills the job's container members and live-mix overlay and counts what the overlay lookup found.
+    void ApplyLiveMixOverlay(const DecoderState& state, AudioClipMixJob& job);
     bool RenderRateChunk();
+    // Mixes one clip of a rate chunk of k output frames; false ends the chunk.
+    bool MixRateClip(DecoderState& state, std::int64_t k);
     bool EmitTempoFrames(std::uint64_t frames);
     void ApplyOutputSeam(float* samples, std::uint64_t frames);
     float SeamGain(std::int64_t framesToEnd);
