@@ -651,6 +651,8 @@ bool AudioPlaybackEngine::StartSession(StartRequest& request, std::uint64_t g) {
 }
 
 void AudioPlaybackEngine::StopSession() {
+    // With no session there is nothing to stop, and the decoders kept from the last one stay for the next.
+    if (!sessionActive_ && decoders_.empty() && ring_ == nullptr) return;
     if (device_ != nullptr) {
         if (sessionActive_) {
             clockPlayedFrames_.store(device_->PlayedFrames(), std::memory_order_release);
