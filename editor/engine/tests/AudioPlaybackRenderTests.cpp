@@ -287,6 +287,17 @@ TEST(AudioPlaybackRender, RendersOtherSpeedsReverseAndRetimedClips) {
              const auto i0 = static_cast<std::size_t>(pos);
              return at(i0) + (at(std::min<std::size_t>(i0 + 1, 23999)) - at(i0)) * (pos - i0);
          }},
+        {"a half-speed clip at speed 2 reads one source frame per output frame, pitch kept or not",
+         [](AudioClipPlan& e) {
+             e.clip.rate = {1, 2};
+             e.clip.sourceOut = Ticks(24000);
+         },
+         2, 0, 24000, [&](std::size_t i) { return at(i); }},
+        {"a clip at rate 0/1 plays at speed 1",
+         [](AudioClipPlan& e) {
+             e.clip.rate = {0, 1};
+         },
+         1, 0, kRate, [&](std::size_t i) { return at(i); }},
         {"a reversed clip reads its source backwards", [](AudioClipPlan& e) { e.clip.reverse = true; }, 1, 0,
          kRate, [&](std::size_t i) { return at(kRate - 1 - i); }},
     };
@@ -350,12 +361,14 @@ TEST(AudioPlaybackRender, IsHeardThroughTheSoundServer) {
     std::memcpy(heard.data(), bytes.data(), heard.size() * sizeof(float));
     // The monitor may miss the first blocks: find where a stretch of what it heard sits in the mix.
     std::size_t heardAt = 0;
-    while (heardAt * 2 < heard.size() && heard[heardAt * 2] == 0.0f && heard[heardAt * 2 + 1] == 0.0f) ++heardAt;
+    while (heardAt * 2 < heard.size() && heard[heardAt * 2] == 0.0f && heard[heardAt * 2 + 1] == 0.0f)
+        ++heardAt;
     heardAt += 4800;
     ASSERT_GE(heard.size(), (heardAt + 2000) * 2) << "the monitor heard too little";
     const auto matches = [&](std::size_t sourceAt, std::size_t frames) {
         for (std::size_t i = 0; i < frames * 2; ++i) {
-            if (std::fabs(heard[heardAt * 2 + i] - source[sourceAt * 2 + i] * kHalfPower) > 1e-4) return false;
+            if (std::fabs(heard[heardAt * 2 + i] - source[sourceAt * 2 + i] * kHalfPower) > 1e-4)
+                return false;
         }
         return true;
     };
