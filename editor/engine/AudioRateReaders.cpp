@@ -27,6 +27,11 @@ std::int64_t Ticks(std::int64_t frame, int sampleRate) {
     return vy::detail::MulDivRound(frame, vy::kTicksPerSecond, sampleRate);
 }
 
+// Scratch buffers are shared with the caller's other reads, which rely on their size: they only grow.
+void GrowScratch(std::vector<float>& scratch, std::size_t samples) {
+    if (scratch.size() < samples) scratch.resize(samples);
+}
+
 // The clip's speed as a magnitude; a rate with a zero part plays at 1.
 double SpeedOf(const kvr::project::Clip& clip) {
     if (clip.rate.num == 0 || clip.rate.den == 0) return 1.0;
@@ -124,7 +129,7 @@ bool SampleAudioClipAtRate(kvr::media::AudioDecoder& decoder,
         return false;
     }
     const std::int64_t wanted = hi - lo + 1;
-    decodeScratch.resize(static_cast<std::size_t>(std::min(wanted, kSampleBlock)) * width);
+    GrowScratch(decodeScratch, static_cast<std::size_t>(std::min(wanted, kSampleBlock)) * width);
     for (std::int64_t blockLo = lo; blockLo <= hi;) {
         const auto ask = static_cast<std::size_t>(std::min(hi - blockLo + 1, kSampleBlock));
         const std::size_t read = decoder.ReadFrames(decodeScratch.data(), ask);
@@ -260,7 +265,7 @@ bool AudioTempoReader::Read(kvr::media::AudioDecoder& decoder,
             error = decoder.LastError();
             return false;
         }
-        decodeScratch.resize(static_cast<std::size_t>(blockFrames) * width);
+        GrowScratch(decodeScratch, static_cast<std::size_t>(blockFrames) * width);
         std::size_t read = decoder.ReadFrames(decodeScratch.data(), static_cast<std::size_t>(blockFrames));
         if (read == 0) {
             if (!decoder.LastError().empty()) {
@@ -274,8 +279,8 @@ bool AudioTempoReader::Read(kvr::media::AudioDecoder& decoder,
         }
         ApplyAudioChannelInterpretation(channelInterpretation, decodeScratch.data(), read, channels);
         if (s.reversed) {
-            std::fill(decodeScratch.begin() + static_cast<std::ptrdiff_t>(read * width), decodeScratch.end(),
-                      0.0f);
+            std::fill(decodeScratch.begin() + static_cast<std::ptrdiff_t>(read * width),
+                      decodeScratch.begin() + static_cast<std::ptrdiff_t>(blockFrames) * channels, 0.0f);
             read = static_cast<std::size_t>(blockFrames);
             for (std::size_t a = 0, b = read - 1; a < b; ++a, --b) {
                 std::swap_ranges(decodeScratch.begin() + static_cast<std::ptrdiff_t>(a * width),

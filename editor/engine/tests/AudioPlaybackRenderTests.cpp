@@ -313,6 +313,31 @@ TEST(AudioPlaybackRender, RendersOtherSpeedsReverseAndRetimedClips) {
     }
 }
 
+TEST(AudioPlaybackRender, ARetimedClipAndAPlainClipPlayTogether) {
+    const std::vector<float> slowSource = Source(2);
+    const std::vector<float> plainSource = Source(3);
+    AudioClipPlan slow = Entry(1, 2, 0, kRate);
+    slow.clip.rate = {1, 2};
+    slow.clip.preservePitch = false;
+    slow.clip.sourceOut = Ticks(24000);
+    AudioClipPlan plain = Entry(2, 3, 0, kRate);
+    // Quiet enough that the sum stays below full scale.
+    slow.clip.audio.gainDb = vy::Curve{-6, {}};
+    plain.clip.audio.gainDb = vy::Curve{-6, {}};
+    Rig rig;
+    const std::vector<float> out = rig.Play([&](AudioPlaybackEngine& e) {
+        e.Start(PlanOf({slow, plain}, kRate), 0);
+    });
+    ASSERT_EQ(out.size(), std::size_t{kRate} * 2);
+    for (std::size_t i = 1000; i < static_cast<std::size_t>(kRate); i += 4001) {
+        const double pos = i / 2.0;
+        const auto i0 = static_cast<std::size_t>(pos);
+        const double interpolated = slowSource[i0 * 2] + (slowSource[(i0 + 1) * 2] - slowSource[i0 * 2]) *
+                                                             (pos - static_cast<double>(i0));
+        EXPECT_NEAR(out[i * 2], (interpolated + plainSource[i * 2]) * kHalfPower * 0.50118723, 2e-6) << i;
+    }
+}
+
 // Counts sign changes of the left channel per second of output.
 double LeftCrossingsPerSecond(const std::vector<float>& out, std::size_t from, std::size_t to) {
     int crossings = 0;
