@@ -140,7 +140,10 @@ void ApplyCompressor(const Effect& effect, const ParamClock& clock, AudioEffectP
         if (keyed) v = derive(clock(i));
         float* frame = samples + i * width;
         float peak = 0.0f;
-        for (int k = 0; k < measured; ++k) peak = std::max(peak, std::fabs(frame[k]));
+        // A non-finite sample counts as silence here, or the envelope would never recover.
+        for (int k = 0; k < measured; ++k) {
+            if (std::isfinite(frame[k])) peak = std::max(peak, std::fabs(frame[k]));
+        }
         const double coefficient = peak > state.envelope ? v.attack : v.release;
         state.envelope = static_cast<float>(coefficient * state.envelope + (1.0 - coefficient) * peak);
         double g = v.makeup;

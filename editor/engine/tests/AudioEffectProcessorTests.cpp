@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,15 @@ TEST(AudioEffectProcessor, ACompressorSettlesAtItsRatioAboveTheThreshold) {
     const std::vector<float> output = Processed(ClipWith({Make(EffectType::Compressor, 1)}), ones, 2);
     EXPECT_NEAR(output[output.size() - 1], 0.21135f, 1e-4);
     EXPECT_NEAR(output[output.size() - 2], 0.21135f, 1e-4);
+}
+
+TEST(AudioEffectProcessor, ACompressorSurvivesANonFiniteSample) {
+    std::vector<float> ones(2 * kRate * 2, 0.5f);
+    ones[1000] = std::numeric_limits<float>::infinity();
+    ones[3001] = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> output = Processed(ClipWith({Make(EffectType::Compressor, 1)}), ones, 2);
+    EXPECT_TRUE(std::isfinite(output[output.size() - 1]));
+    EXPECT_GT(output[output.size() - 1], 0.1f) << "the clip is not silenced until a seek";
 }
 
 TEST(AudioEffectProcessor, DenoiseAddsItsLatencyOnlyWhileActive) {
