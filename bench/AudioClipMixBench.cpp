@@ -8,8 +8,8 @@
 
 #include "bench/RunProgram.h"
 #include "editor/engine/AudioClipMix.h"
-#include "editor/media/AudioDecoder.h"
 #include "framework/core/TimeBase.h"
+#include "testing/DecodedAudio.h"
 #include "testing/MediaFixtures.h"
 
 namespace {
@@ -26,12 +26,8 @@ struct Sources {
 Sources Load(bool keyed) {
     Sources sources;
     for (int i = 0; i < kClips; ++i) {
-        kvr::media::AudioDecoder decoder;
-        std::vector<float> samples(2 * kRate * 2);
-        if (decoder.Open(kvr::testing::StereoFloatWavFixture(i), -1, kRate, 2, nullptr, nullptr)) {
-            samples.resize(decoder.ReadFrames(samples.data(), 2 * kRate) * 2);
-        }
-        sources.samples.push_back(std::move(samples));
+        sources.samples.push_back(
+            kvr::testing::DecodeAudioFile(kvr::testing::StereoFloatWavFixture(i), kRate, 2));
         kvr::project::Clip clip;
         clip.id = static_cast<std::uint64_t>(i + 1);
         clip.timelineDuration = 2 * vy::kTicksPerSecond;

@@ -12,9 +12,9 @@
 
 #include "bench/RunProgram.h"
 #include "editor/engine/AudioPlaybackEngine.h"
-#include "editor/media/AudioDecoder.h"
 #include "framework/audio/SpeechDenoise.h"
 #include "framework/core/TimeBase.h"
+#include "testing/DecodedAudio.h"
 #include "testing/MediaFixtures.h"
 #include "testing/RecordingAudioOutput.h"
 
@@ -64,16 +64,9 @@ BENCHMARK(BM_PlaybackSession32Clips)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-std::vector<float> Noisy() {
-    kvr::media::AudioDecoder decoder;
-    std::vector<float> samples(2 * kRate * 2);
-    if (!decoder.Open(kvr::testing::StereoFloatWavFixture(0), -1, kRate, 2, nullptr, nullptr)) return {};
-    samples.resize(decoder.ReadFrames(samples.data(), 2 * kRate) * 2);
-    return samples;
-}
-
 void BM_SpeechDenoise(benchmark::State& state) {
-    const std::vector<float> input = Noisy();
+    const std::vector<float> input =
+        kvr::testing::DecodeAudioFile(kvr::testing::StereoFloatWavFixture(0), kRate, 2);
     std::vector<float> samples;
     for (auto _ : state) {
         samples = input;

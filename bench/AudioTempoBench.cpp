@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/engine/AudioTempoProcessor.h"
-#include "editor/media/AudioDecoder.h"
+#include "testing/DecodedAudio.h"
 #include "testing/MediaFixtures.h"
 
 namespace {
@@ -18,11 +18,7 @@ constexpr int kRate = 48000;
 constexpr std::size_t kBlock = 1024;
 
 std::vector<float> Input() {
-    kvr::media::AudioDecoder decoder;
-    std::vector<float> samples(2 * kRate * 2);
-    if (!decoder.Open(kvr::testing::StereoFloatWavFixture(0), -1, kRate, 2, nullptr, nullptr)) return {};
-    samples.resize(decoder.ReadFrames(samples.data(), 2 * kRate) * 2);
-    return samples;
+    return kvr::testing::DecodeAudioFile(kvr::testing::StereoFloatWavFixture(0), kRate, 2);
 }
 
 void BM_AudioTempoProcessor(benchmark::State& state) {

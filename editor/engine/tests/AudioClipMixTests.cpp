@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "editor/engine/AudioTransitions.h"
-#include "editor/media/AudioDecoder.h"
 #include "framework/core/TimeBase.h"
+#include "testing/DecodedAudio.h"
 #include "testing/MediaFixtures.h"
 
 namespace {
@@ -37,13 +37,10 @@ std::int64_t Ticks(std::int64_t frame) {
 
 // The fixture's frames from kBlockStart on, decoded by FFmpeg at the channel count asked for.
 std::vector<float> DecodeBlock(int channels) {
-    kvr::media::AudioDecoder decoder;
-    const auto path = kvr::testing::StereoFloatWavFixture(0);
-    EXPECT_TRUE(decoder.Open(path, -1, kRate, channels, nullptr, nullptr)) << decoder.LastError();
-    EXPECT_TRUE(decoder.Seek(Ticks(kBlockStart))) << decoder.LastError();
-    std::vector<float> samples(kFrames * channels);
-    EXPECT_EQ(decoder.ReadFrames(samples.data(), kFrames), kFrames) << decoder.LastError();
-    return samples;
+    const std::vector<float> whole =
+        kvr::testing::DecodeAudioFile(kvr::testing::StereoFloatWavFixture(0), kRate, channels);
+    EXPECT_GE(whole.size(), (kBlockStart + kFrames) * channels);
+    return {whole.begin() + kBlockStart * channels, whole.begin() + (kBlockStart + kFrames) * channels};
 }
 
 Clip TwoSecondClip() {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/media/AudioDecoder.h"
 #include "editor/project/MakeEffect.h"
+#include "testing/DecodedAudio.h"
 #include "testing/MediaFixtures.h"
 
 namespace {
@@ -41,11 +41,7 @@ Clip ClipWith(std::vector<Effect> effects) {
 }
 
 std::vector<float> Fixture(int channels) {
-    kvr::media::AudioDecoder decoder;
-    EXPECT_TRUE(decoder.Open(kvr::testing::StereoFloatWavFixture(1), -1, kRate, channels, nullptr, nullptr));
-    std::vector<float> samples(static_cast<std::size_t>(2 * kRate * channels));
-    samples.resize(decoder.ReadFrames(samples.data(), 2 * kRate) * channels);
-    return samples;
+    return kvr::testing::DecodeAudioFile(kvr::testing::StereoFloatWavFixture(1), kRate, channels);
 }
 
 // The whole buffer through the clip's effects in blocks of 1024 frames, as the engine feeds them.

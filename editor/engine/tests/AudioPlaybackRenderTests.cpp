@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "editor/media/AudioDecoder.h"
 #include "editor/project/MakeEffect.h"
 #include "framework/core/TimeBase.h"
+#include "testing/DecodedAudio.h"
 #include "testing/MediaFixtures.h"
 #include "testing/PulseServer.h"
 #include "testing/RecordingAudioOutput.h"
@@ -43,11 +43,7 @@ std::int64_t Ticks(std::int64_t frame) {
 
 // The two-second fixture of a variant, decoded whole.
 std::vector<float> Source(int variant) {
-    kvr::media::AudioDecoder decoder;
-    EXPECT_TRUE(decoder.Open(kvr::testing::StereoFloatWavFixture(variant), -1, kRate, 2, nullptr, nullptr));
-    std::vector<float> samples(2 * kRate * 2);
-    samples.resize(decoder.ReadFrames(samples.data(), 2 * kRate) * 2);
-    return samples;
+    return kvr::testing::DecodeAudioFile(kvr::testing::StereoFloatWavFixture(variant), kRate, 2);
 }
 
 kvr::project::MediaItem Media(std::uint64_t id, const std::filesystem::path& path) {

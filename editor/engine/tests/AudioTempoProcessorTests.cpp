@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/media/AudioDecoder.h"
+#include "testing/DecodedAudio.h"
 #include "testing/MediaFixtures.h"
 
 namespace {
@@ -19,12 +19,7 @@ constexpr const char* kRangeText = "Pitch-preserving audio speed must be between
 
 // The whole two-second fixture: 220 Hz on the left, 330 Hz on the right.
 std::vector<float> DecodeFixture() {
-    kvr::media::AudioDecoder decoder;
-    EXPECT_TRUE(decoder.Open(kvr::testing::StereoFloatWavFixture(0), -1, kRate, 2, nullptr, nullptr))
-        << decoder.LastError();
-    std::vector<float> samples(2 * kRate * 2);
-    samples.resize(decoder.ReadFrames(samples.data(), 2 * kRate) * 2);
-    return samples;
+    return kvr::testing::DecodeAudioFile(kvr::testing::StereoFloatWavFixture(0), kRate, 2);
 }
 
 // Sign changes per second of one channel over the middle half, away from the graph's edges.
