@@ -1,5 +1,6 @@
 // Mixing 32 stereo clips into one bus, 1024 frames per block, with constant and with keyed gain and pan,
-// beside the ffmpeg CLI mixing the same 32 WAV files with amix. The counter is times real time.
+// beside the ffmpeg CLI mixing the same 32 WAV files with amix. The counter is times real time, by the
+// wall clock (the CLI works in a child process).
 
 #include <benchmark/benchmark.h>
 
@@ -77,12 +78,12 @@ void MixBlocks(benchmark::State& state, bool keyed) {
 void BM_MixAudioClipBlock32Constant(benchmark::State& state) {
     MixBlocks(state, false);
 }
-BENCHMARK(BM_MixAudioClipBlock32Constant);
+BENCHMARK(BM_MixAudioClipBlock32Constant)->UseRealTime();
 
 void BM_MixAudioClipBlock32Keyed(benchmark::State& state) {
     MixBlocks(state, true);
 }
-BENCHMARK(BM_MixAudioClipBlock32Keyed);
+BENCHMARK(BM_MixAudioClipBlock32Keyed)->UseRealTime();
 
 // Two seconds of 32 files per run, start-up and reading included.
 void BM_FfmpegCliAmix32(benchmark::State& state) {
@@ -102,7 +103,7 @@ void BM_FfmpegCliAmix32(benchmark::State& state) {
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FfmpegCliAmix32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegCliAmix32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

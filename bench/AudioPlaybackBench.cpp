@@ -76,7 +76,7 @@ void BM_SpeechDenoise(benchmark::State& state) {
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SpeechDenoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeechDenoise)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FfmpegCliAfftdn(benchmark::State& state) {
     const std::string path = kvr::testing::StereoFloatWavFixture(0).string();
@@ -90,7 +90,7 @@ void BM_FfmpegCliAfftdn(benchmark::State& state) {
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FfmpegCliAfftdn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegCliAfftdn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the render thread taking the request to the device playing, as the engine measures it.
 void SessionStart(benchmark::State& state, bool warm) {

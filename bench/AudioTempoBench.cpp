@@ -43,7 +43,7 @@ void BM_AudioTempoProcessor(benchmark::State& state) {
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AudioTempoProcessor)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioTempoProcessor)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RubberBandRealTime(benchmark::State& state) {
     const double speed = static_cast<double>(state.range(0)) / 100.0;
@@ -73,7 +73,7 @@ void BM_RubberBandRealTime(benchmark::State& state) {
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RubberBandRealTime)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RubberBandRealTime)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
