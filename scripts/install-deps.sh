@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev zlib1g-dev
   # the audio ring benchmark's reference (JACK's ring buffer)
   libjack-jackd2-dev
+  # the tempo stage benchmark's reference (Rubber Band)
+  librubberband-dev
   # desktop services: D-Bus, dialogs, clipboard, secrets
   libglib2.0-dev libgtk-3-dev libsdl2-dev libsecret-1-dev libicu-dev libx11-dev libxrandr-dev
   # fonts and text
@@ -24,7 +26,7 @@ packages=(
   libvulkan-dev mesa-vulkan-drivers libshaderc-dev glslang-dev spirv-tools glslang-tools
   vulkan-validationlayers vulkan-tools
   # media: FFmpeg libraries, and the CLI that makes the test fixtures
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev ffmpeg
+  libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev libswresample-dev libswscale-dev ffmpeg
   # SVG: the XML parser (nanosvg's header comes from Debian 13, below)
   libpugixml-dev
 )

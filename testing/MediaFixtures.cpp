@@ -191,6 +191,16 @@ fs::path Wav48kFixture() {
     return FfmpegFixture("tone-48k.wav", Join({Tone("440", "3"), {"-ac", "2", "-c:a", "pcm_s16le"}}));
 }
 
+fs::path StereoFloatWavFixture(int variant) {
+    // Left and right differ in pitch and level so that a swapped or leaked channel shows.
+    const std::string left = std::to_string(220 + 20 * variant);
+    const std::string right = std::to_string(330 + 30 * variant);
+    return FfmpegFixture("stereo-float-" + std::to_string(variant) + ".wav",
+                         {"-f", "lavfi", "-i",
+                          "aevalsrc=0.8*sin(2*PI*" + left + "*t)|0.5*sin(2*PI*" + right + "*t):s=48000:d=2",
+                          "-c:a", "pcm_f32le"});
+}
+
 fs::path TruncatedMp4Fixture() {
     const fs::path whole = LongGopH264AacFixture();
     if (whole.empty()) return {};

@@ -35,6 +35,8 @@ std::filesystem::path TwoAudioStreamsFixture();  // Matroska: 440 Hz then 1000 H
 std::filesystem::path Wav48kFixture();           // 48 kHz stereo 16-bit WAV, 3 s
 std::filesystem::path TruncatedMp4Fixture();     // the first half of the long-GOP file
 std::filesystem::path RandomBytesMp4Fixture();   // 64 KiB of noise named .mp4
+// 48 kHz stereo 32-bit float WAV, 2 s, a different sine on each channel; each variant its own pitches.
+std::filesystem::path StereoFloatWavFixture(int variant);
 
 // ffprobe's JSON for the file with these arguments (say "-show_streams"); empty when ffprobe fails.
 std::string ProbeJson(const std::filesystem::path& file, const std::vector<std::string>& arguments);

@@ -289,10 +289,13 @@ bool AudioDecoder::Open(const std::filesystem::path& path, int streamIndex, int 
 
 bool AudioDecoder::Open(const kvr::project::MediaItem& item, int streamIndex, int sampleRate, int channels,
                         IntermediateCache* cache, std::function<bool()> cancelCheck) {
+    return Open(AudioDecodePath(item), streamIndex, sampleRate, channels, cache, std::move(cancelCheck));
+}
+
+std::filesystem::path AudioDecodePath(const kvr::project::MediaItem& item) {
     const bool useOptimized =
         item.optimizedState == kvr::project::MediaOptimizedState::Ready && !item.optimizedPath.empty();
-    return Open(useOptimized ? item.optimizedPath : item.path, streamIndex, sampleRate, channels, cache,
-                std::move(cancelCheck));
+    return useOptimized ? item.optimizedPath : item.path;
 }
 
 void AudioDecoder::Close() {

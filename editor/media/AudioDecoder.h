@@ -51,4 +51,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The file an item's sound is decoded from: its optimized copy when that is ready, else its own file.
+std::filesystem::path AudioDecodePath(const kvr::project::MediaItem& item);
+
 }  // namespace kvr::media

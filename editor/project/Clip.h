@@ -192,6 +192,8 @@ struct Clip {
     // Overlapping visible fades share the duration in proportion to their lengths.
     void ClampFadesToDuration();
     double FadeGain(std::int64_t offset) const;
+    // The same ramps with other fade lengths (a live override), keeping this clip's offsets.
+    double FadeGainWith(std::int64_t fadeInLength, std::int64_t fadeOutLength, std::int64_t offset) const;
     // This clip is the piece [from, to) of the source clip (clip-local offsets).
     void AdoptFadesForRange(const Clip& source, std::int64_t from, std::int64_t to);
 

@@ -300,13 +300,19 @@ void Clip::ClampFadesToDuration() {
 }
 
 double Clip::FadeGain(std::int64_t offset) const {
+    return FadeGainWith(fadeIn, fadeOut, offset);
+}
+
+double Clip::FadeGainWith(std::int64_t fadeInLength, std::int64_t fadeOutLength, std::int64_t offset) const {
     const std::int64_t p = std::clamp<std::int64_t>(offset, 0, std::max<std::int64_t>(timelineDuration, 0));
     double gain = 1.0;
     const std::int64_t into = SaturatingAdd(fadeInOffset, p);
-    if (fadeIn >= 1 && into < fadeIn) gain = static_cast<double>(into) / static_cast<double>(fadeIn);
+    if (fadeInLength >= 1 && into < fadeInLength) {
+        gain = static_cast<double>(into) / static_cast<double>(fadeInLength);
+    }
     const std::int64_t r = SaturatingAdd(SaturatingSub(timelineDuration, p), fadeOutBeyond);
-    if (fadeOut >= 1 && r < fadeOut) {
-        gain *= static_cast<double>(std::max<std::int64_t>(r, 0)) / static_cast<double>(fadeOut);
+    if (fadeOutLength >= 1 && r < fadeOutLength) {
+        gain *= static_cast<double>(std::max<std::int64_t>(r, 0)) / static_cast<double>(fadeOutLength);
     }
     return gain;
 }

@@ -10,6 +10,7 @@
 #include "editor/project/EffectType.h"
 #include "editor/project/Gradient.h"
 #include "editor/project/TitleText.h"
+#include "framework/audio/DenoiseProfile.h"
 #include "framework/core/Curve.h"
 
 namespace kvr::project {
@@ -69,13 +70,8 @@ struct EffectParam {
     bool operator==(const EffectParam&) const = default;
 };
 
-// A learned noise profile, one magnitude per frequency bin.
-struct DenoiseProfile {
-    std::int32_t sampleRate = 0;
-    std::array<float, 257> magnitude{};
-
-    bool operator==(const DenoiseProfile&) const = default;
-};
+// A learned noise profile, one magnitude per frequency bin: the denoiser's own value type.
+using DenoiseProfile = vy::dsp::DenoiseProfile;
 
 struct Effect {
     std::uint64_t id = 0;

@@ -1,6 +1,8 @@
 #include "editor/project/Gradient.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -151,6 +153,89 @@ std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& gradient, std
     AppendStopEntries(out, gradient.colorStops, time, kColorStopPrefix, L"Color ", kColorValues);
     AppendStopEntries(out, gradient.opacityStops, time, kOpacityStopPrefix, L"Opacity ", kOpacityValues);
     return out;
+}
+
+namespace {
+
+constexpr std::size_t kMaxRampStops = 16;
+
+double SrgbToLinear(double x) {
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+
+// Negatives survive through the linear branch; the power branch clamps its base at 0.
+double LinearToSrgb(double x) {
+    return x < 0.0031308 ? 12.92 * x : 1.055 * std::pow(std::max(x, 0.0), 1.0 / 2.4) - 0.055;
+}
+
+using Triple = std::array<double, 3>;
+
+Triple LinearToOklab(const Triple& c) {
+    const double l = std::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
+    const double m = std::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
+    const double s = std::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+Triple OklabToLinear(const Triple& c) {
+    const double l = std::pow(c[0] + 0.3963377774 * c[1] + 0.2158037573 * c[2], 3);
+    const double m = std::pow(c[0] - 0.1055613458 * c[1] - 0.0638541728 * c[2], 3);
+    const double s = std::pow(c[0] - 0.0894841775 * c[1] - 1.2914855480 * c[2], 3);
+    return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
+            -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
+            -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s};
+}
+
+Triple IntoSpace(GradientSpace space, const Triple& srgb) {
+    if (space == GradientSpace::Srgb) return srgb;
+    const Triple linear{SrgbToLinear(srgb[0]), SrgbToLinear(srgb[1]), SrgbToLinear(srgb[2])};
+    return space == GradientSpace::Oklab ? LinearToOklab(linear) : linear;
+}
+
+Triple OutOfSpace(GradientSpace space, const Triple& c) {
+    if (space == GradientSpace::Srgb) return c;
+    const Triple linear = space == GradientSpace::Oklab ? OklabToLinear(c) : c;
+    return {LinearToSrgb(linear[0]), LinearToSrgb(linear[1]), LinearToSrgb(linear[2])};
+}
+
+// How far a segment has gone at u, shaped by its first stop's midpoint (percent) and interpolation.
+double SegmentBlend(double u, double midpoint, GradientStopInterpolation interpolation) {
+    if (interpolation == GradientStopInterpolation::Hold) return 0.0;
+    const double m = std::clamp(midpoint / 100.0, 0.001, 0.999);
+    double blend = u <= m ? 0.5 * u / m : 0.5 + 0.5 * (u - m) / (1.0 - m);
+    blend = std::clamp(blend, 0.0, 1.0);
+    if (interpolation == GradientStopInterpolation::Smooth) blend = blend * blend * (3.0 - 2.0 * blend);
+    return blend;
+}
+
+}  // namespace
+
+std::array<double, 3> GradientColorAt(const Gradient& gradient, double t, std::int64_t time) {
+    std::vector<std::size_t> order = gradient.ColorOrder(time);
+    if (order.size() > kMaxRampStops) order.resize(kMaxRampStops);
+    if (order.empty()) return {0, 0, 0};
+    const auto offsetOf = [&](std::size_t i) {
+        return gradient.colorStops[order[i]].offset.Evaluate(time) / 100.0;
+    };
+    const auto colorOf = [&](std::size_t i) {
+        const GradientColorStop& stop = gradient.colorStops[order[i]];
+        return Triple{stop.red.Evaluate(time), stop.green.Evaluate(time), stop.blue.Evaluate(time)};
+    };
+    if (order.size() == 1 || t <= offsetOf(0)) return colorOf(0);
+    if (t >= offsetOf(order.size() - 1)) return colorOf(order.size() - 1);
+    std::size_t high = 1;
+    while (high + 1 < order.size() && offsetOf(high) < t) ++high;
+    const double lowOffset = offsetOf(high - 1);
+    const double span = offsetOf(high) - lowOffset;
+    const double u = span > 1e-9 ? (t - lowOffset) / span : 1.0;
+    const GradientColorStop& low = gradient.colorStops[order[high - 1]];
+    const double blend = SegmentBlend(u, low.midpoint.Evaluate(time), low.interpolation);
+    const Triple a = IntoSpace(gradient.space, colorOf(high - 1));
+    const Triple b = IntoSpace(gradient.space, colorOf(high));
+    return OutOfSpace(gradient.space, {a[0] + (b[0] - a[0]) * blend, a[1] + (b[1] - a[1]) * blend,
+                                       a[2] + (b[2] - a[2]) * blend});
 }
 
 Gradient MakeFlatGradient(double red, double green, double blue) {

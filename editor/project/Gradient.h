@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,5 +83,11 @@ const vy::Curve* ResolveGradientCurve(const Gradient& gradient, std::wstring_vie
 // Geometry first, then each colour stop and each opacity stop in offset order at the time; a path
 // follows its stop's id, a label its place.
 std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& gradient, std::int64_t time);
+
+// The colour the ramp shows at t (0 to 1 along the stops, whose offsets are percent): the ends hold,
+// neighbouring stops mix in the gradient's interpolation space by the lower stop's midpoint and
+// interpolation, and the result is display sRGB (red, green, blue). Black without stops. Repeat,
+// reverse and geometry are the caller's.
+std::array<double, 3> GradientColorAt(const Gradient& gradient, double t, std::int64_t time);
 
 }  // namespace kvr::project

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "editor/project/AudioEffectParams.h"
 #include "editor/project/VisualizationStyle.h"
 #include "framework/look/LookParams.h"
 
@@ -37,6 +38,7 @@ Effect MakeEffect(EffectType type, std::uint64_t id) {
     effect.id = id;
     effect.type = type;
     effect.enabled = true;
+    effect.params = AudioAndRestorationEffectParams(type);
     // Each family's list joins here, chosen by EffectParamSourceOf, as its renderer is built. Placing a
     // visualization already sets its "Style", so that list starts with it.
     if (type == EffectType::MusicVisualization) {
