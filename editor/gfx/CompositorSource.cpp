@@ -1,0 +1,700 @@
+#include "editor/gfx/CompositorSource.h"
+
+#include "framework/look/LookChain.h"
+
+namespace kvr::gfx {
+
+const char* const kCompositorMainSource = R"(
+#define float2 vec2
+#define float3 vec3
+#define float4 vec4
+#define uint2 uvec2
+#define uint4 uvec4
+#define int2 ivec2
+
+layout(binding = 24) uniform sampler kvrLinearClamp;
+layout(binding = 25) uniform sampler kvrNearestClamp;
+layout(binding = 26) uniform sampler kvrLinearRepeat;
+layout(binding = 27) uniform sampler kvrLinearMirror;
+
+// texture(i) is sampled at binding 8 + i; image(i) is written at binding 16 + i.
+layout(binding = 8) uniform texture2D kvrTexture0;
+layout(binding = 9) uniform texture2D kvrTexture1;
+layout(binding = 10) uniform texture2D kvrTexture2;
+layout(binding = 16) uniform writeonly image2D kvrImage0;
+// Read and written in place; a formatted half-float image (the read/write tier the simple plate needs).
+layout(binding = 17, rgba16f) uniform image2D kvrWorkingImage1;
+
+// A program has one push-constant block, so the small blocks arrive as words that each kernel's loader
+// reads back into its own record.
+layout(push_constant) uniform KvrPush {
+    uint words[32];
+} kvrPush;
+
+float kvrPushFloat(int i) {
+    return uintBitsToFloat(kvrPush.words[i]);
+}
+
+struct LayerConstants {
+    uint2 outputSize;
+    uint2 sourceSize;
+    float2 position;
+    float2 anchor;
+    float2 inverseScale;
+    float2 rotationSinCos;
+    float4 crop;
+    float opacity;
+    uint blendMode;
+    uint revealMode;
+    float revealProgress;
+    uint solidLayer;
+    float4 solidColor;
+    uint sourcePremultiplied;
+    uint sourceTransfer;
+    uint sourcePrimaries;
+    uint outputTransfer;
+    uint outputPrimaries;
+    uint blendInGamma;
+    uint frameBlend;
+    float frameBlendWeight;
+    uint effectCount;
+    uint ignoreSourceAlpha;
+    uint sourceFieldOrder;
+    uint sampleKernel;
+    float4 background;
+    float4 revealParams;
+    uint revealVariant;
+    uint uvEnabled;
+    uint uvWrap;
+    uint alphaMaskEnabled;
+    float4 uvOffsetTile;
+    float2 uvRotationSinCos;
+    float uvAspect;
+    float borderPadding;
+    uint borderEnabled;
+    uint borderInset;
+    uint borderShadowInside;
+    float borderThickness;
+    float borderRadius;
+    float borderFeather;
+    float borderOffset;
+    float borderOpacity;
+    float borderColorR;
+    float borderColorG;
+    float borderColorB;
+    float borderShadowBlur;
+    float borderShadowSpread;
+    float borderShadowOpacity;
+    float borderShadowOffsetX;
+    float borderShadowOffsetY;
+};
+
+layout(std430, binding = 1) readonly buffer KvrLayerBlock {
+    LayerConstants kvrLayer;
+};
+
+struct PresentConstants {
+    uint2 outputSize;
+    uint outputTransfer;
+    uint outputPrimaries;
+    float ditherSeed;
+    float ditherScale;
+};
+
+PresentConstants loadPresentConstants() {
+    PresentConstants c;
+    c.outputSize = uint2(kvrPush.words[0], kvrPush.words[1]);
+    c.outputTransfer = kvrPush.words[2];
+    c.outputPrimaries = kvrPush.words[3];
+    c.ditherSeed = kvrPushFloat(4);
+    c.ditherScale = kvrPushFloat(5);
+    return c;
+}
+
+struct BlurConstants {
+    uint2 inputSize;
+    float offset;
+    uint transparentOutside;
+    float mixAmount;
+    float pad0;
+    float pad1;
+    float pad2;
+};
+
+BlurConstants loadBlurConstants() {
+    BlurConstants c;
+    c.inputSize = uint2(kvrPush.words[0], kvrPush.words[1]);
+    c.offset = kvrPushFloat(2);
+    c.transparentOutside = kvrPush.words[3];
+    c.mixAmount = kvrPushFloat(4);
+    c.pad0 = kvrPushFloat(5);
+    c.pad1 = kvrPushFloat(6);
+    c.pad2 = kvrPushFloat(7);
+    return c;
+}
+
+struct LookPyramidConstants {
+    uint2 inputSize;
+    uint decode;
+    float opticalThresholdPlusOne;
+};
+
+LookPyramidConstants loadLookPyramidConstants() {
+    LookPyramidConstants c;
+    c.inputSize = uint2(kvrPush.words[0], kvrPush.words[1]);
+    c.decode = kvrPush.words[2];
+    c.opticalThresholdPlusOne = kvrPushFloat(3);
+    return c;
+}
+
+float toLinearChannel(float v, uint transfer) {
+    v = max(v, 0.0);
+    if (transfer == 3u) return v;
+    if (transfer == 1u) return pow(v, 2.4);
+    if (transfer == 2u) return pow(v, 2.2);
+    if (transfer == 4u) {
+        const float m1 = 2610.0 / 16384.0;
+        const float m2 = 2523.0 / 32.0;
+        const float c1 = 3424.0 / 4096.0;
+        const float c2 = 2413.0 / 128.0;
+        const float c3 = 2392.0 / 128.0;
+        float p = pow(clamp(v, 0.0, 1.0), 1.0 / m2);
+        return 100.0 * pow(max((p - c1) / max(c2 - c3 * p, 0.000001), 0.0), 1.0 / m1);
+    }
+    if (transfer == 5u) {
+        const float a = 0.17883277;
+        const float b = 0.28466892;
+        const float c = 0.55991073;
+        const float white = 0.26496256;
+        v = clamp(v, 0.0, 1.0);
+        float scene = v < 0.5 ? v * v / 3.0 : (exp((v - c) / a) + b) / 12.0;
+        return scene / white;
+    }
+    return v < 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+}
+
+float toDisplayChannel(float v, uint transfer) {
+    v = max(v, 0.0);
+    if (transfer == 3u) return v;
+    if (transfer == 1u) return pow(v, 1.0 / 2.4);
+    if (transfer == 2u) return pow(v, 1.0 / 2.2);
+    if (transfer == 4u) {
+        const float m1 = 2610.0 / 16384.0;
+        const float m2 = 2523.0 / 32.0;
+        const float c1 = 3424.0 / 4096.0;
+        const float c2 = 2413.0 / 128.0;
+        const float c3 = 2392.0 / 128.0;
+        float p = pow(v / 100.0, m1);
+        return pow((c1 + c2 * p) / (1.0 + c3 * p), m2);
+    }
+    if (transfer == 5u) {
+        const float a = 0.17883277;
+        const float b = 0.28466892;
+        const float c = 0.55991073;
+        const float white = 0.26496256;
+        float s = v * white;
+        return s < 1.0 / 12.0 ? sqrt(3.0 * s) : a * log(max(12.0 * s - b, 0.000001)) + c;
+    }
+    return v < 0.0031308 ? 12.92 * v : 1.055 * pow(v, 1.0 / 2.4) - 0.055;
+}
+
+float3 toLinear(float3 v, uint transfer) {
+    return float3(toLinearChannel(v.r, transfer), toLinearChannel(v.g, transfer), toLinearChannel(v.b, transfer));
+}
+
+float3 toDisplay(float3 v, uint transfer) {
+    return float3(toDisplayChannel(v.r, transfer), toDisplayChannel(v.g, transfer),
+                  toDisplayChannel(v.b, transfer));
+}
+
+float3 multiplyRows(float3 r0, float3 r1, float3 r2, float3 v) {
+    return float3(dot(r0, v), dot(r1, v), dot(r2, v));
+}
+
+float3 toWorkingPrimaries(float3 rgb, uint primaries) {
+    if (primaries == 1u) {
+        return multiplyRows(float3(0.939542, 0.050181, 0.010277), float3(0.017772, 0.965793, 0.016435),
+                            float3(-0.001622, -0.004370, 1.005991), rgb);
+    }
+    if (primaries == 2u) {
+        return multiplyRows(float3(1.660491, -0.587641, -0.072850), float3(-0.124550, 1.132900, -0.008350),
+                            float3(-0.018151, -0.100579, 1.118730), rgb);
+    }
+    if (primaries == 3u) {
+        return multiplyRows(float3(1.224940, -0.224940, 0.000000), float3(-0.042056, 1.042056, 0.000000),
+                            float3(-0.019637, -0.078636, 1.098273), rgb);
+    }
+    return rgb;
+}
+
+float3 fromWorkingPrimaries(float3 rgb, uint primaries) {
+    if (primaries == 1u) {
+        return multiplyRows(float3(1.065379, -0.055401, -0.009978), float3(-0.019633, 1.036363, -0.016730),
+                            float3(0.001632, 0.004412, 0.993956), rgb);
+    }
+    if (primaries == 2u) {
+        return multiplyRows(float3(0.627404, 0.329283, 0.043313), float3(0.069097, 0.919540, 0.011362),
+                            float3(0.016391, 0.088013, 0.895595), rgb);
+    }
+    if (primaries == 3u) {
+        return multiplyRows(float3(0.822462, 0.177538, 0.000000), float3(0.033194, 0.966806, 0.000000),
+                            float3(0.017083, 0.072397, 0.910520), rgb);
+    }
+    return rgb;
+}
+
+float hashNoise(float2 p) {
+    return fract(sin(dot(p, float2(12.9898, 78.233))) * 43758.5453);
+}
+
+void clearWorking() {
+    int2 p = int2(gl_GlobalInvocationID.xy);
+    int2 size = imageSize(kvrImage0);
+    if (p.x >= size.x || p.y >= size.y) return;
+    imageStore(kvrImage0, p, float4(0.0, 0.0, 0.0, kvrPushFloat(0)));
+}
+
+void presentComposite() {
+    PresentConstants c = loadPresentConstants();
+    uint2 gid = gl_GlobalInvocationID.xy;
+    if (gid.x >= c.outputSize.x || gid.y >= c.outputSize.y) return;
+    float2 pixel = float2(gid);
+    float4 working = textureLod(sampler2D(kvrTexture0, kvrLinearClamp), (pixel + 0.5) / float2(c.outputSize), 0.0);
+    float3 straight = working.a > 0.00001 ? working.rgb / working.a : working.rgb;
+    float3 display = clamp(toDisplay(fromWorkingPrimaries(straight, c.outputPrimaries), c.outputTransfer), 0.0, 1.0);
+    // Two hashes make a triangular dither two output steps wide.
+    float noise = (hashNoise(pixel + c.ditherSeed * 173.0) - hashNoise(pixel.yx + c.ditherSeed * 311.0)) *
+                  c.ditherScale;
+    display = clamp(display + noise, 0.0, 1.0);
+    float alpha = clamp(working.a, 0.0, 1.0);
+    imageStore(kvrImage0, int2(gid), float4(display * alpha, alpha));
+}
+)";
+
+const char* const kCompositorBridgeSource = R"(
+float clampUnit(float v) {
+    return clamp(v, 0.0, 1.0);
+}
+float2 clampUnit(float2 v) {
+    return clamp(v, 0.0, 1.0);
+}
+float3 clampUnit(float3 v) {
+    return clamp(v, 0.0, 1.0);
+}
+float4 clampUnit(float4 v) {
+    return clamp(v, 0.0, 1.0);
+}
+
+struct MetalEffect {
+    uint4 header;
+    float4 parameters[32];
+    float4 gradient[3];
+    float4 colorStops[32];
+    float4 opacityStops[16];
+};
+
+// Bound at the byte offset of the segment being run, so index 0 is the segment's first effect.
+layout(std430, binding = 0) readonly buffer KvrEffectBlock {
+    MetalEffect kvrEffects[];
+};
+
+#define frac fract
+#define lerp mix
+#define saturate clampUnit
+)";
+
+// The illustrated backdrop fields join here as their designs are built.
+const char* const kCelFieldsHlsl = "\n// Illustrated fields: cel.\n";
+const char* const kCozyFieldsHlsl = "\n// Illustrated fields: cozy.\n";
+const char* const kPixelFieldsHlsl = "\n// Pixel fields.\n";
+
+// GLSL has no member functions: the look chain becomes free functions over this payload, which a caller
+// fills from the look's packed record before it runs the chain.
+const char* const kLookChainOpening = "\nfloat4 lookParams[32];\n";
+
+const char* const kCompositorEffectsSource = R"(
+#undef saturate
+#undef lerp
+#undef frac
+
+float4 readEncodedLayer(texture2D source, float2 uv, LayerConstants c, bool transparentOutside) {
+    if (transparentOutside && (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)) return float4(0.0);
+    uv = clamp(uv, 0.0, 1.0);
+    float2 size = float2(textureSize(source, 0));
+    if (c.sourceFieldOrder == 1u || c.sourceFieldOrder == 2u) {
+        // Only the first field's lines are read; the pair around the position is mixed.
+        float parity = c.sourceFieldOrder == 1u ? 0.0 : 1.0;
+        float y = uv.y * size.y - 0.5;
+        float first = floor((y - parity) / 2.0) * 2.0 + parity;
+        float t = clamp((y - first) / 2.0, 0.0, 1.0);
+        float4 a = textureLod(sampler2D(source, kvrLinearClamp),
+                              float2(uv.x, clamp((first + 0.5) / size.y, 0.0, 1.0)), 0.0);
+        float4 b = textureLod(sampler2D(source, kvrLinearClamp),
+                              float2(uv.x, clamp((first + 2.5) / size.y, 0.0, 1.0)), 0.0);
+        return mix(a, b, t);
+    }
+    float levels = float(textureQueryLevels(source));
+    float level = clamp(log2(max(max(c.inverseScale.x, c.inverseScale.y), 1.0)), 0.0, levels - 1.0);
+    if (c.sampleKernel == 3u) {
+        int2 texel = int2(min(floor(uv * size), size - 1.0));
+        return texelFetch(source, texel, 0);
+    }
+    if (c.sampleKernel == 1u) {
+        float2 levelSize = max(float2(1.0), floor(size * exp2(-level) + 0.5));
+        float2 position = uv * levelSize;
+        float2 centre = floor(position - 0.5) + 0.5;
+        float2 f = position - centre;
+        float2 f2 = f * f;
+        float2 f3 = f2 * f;
+        float2 w0 = f2 - 0.5 * (f3 + f);
+        float2 w1 = 1.5 * f3 - 2.5 * f2 + 1.0;
+        float2 w3 = 0.5 * (f3 - f2);
+        float2 w2 = 1.0 - w0 - w1 - w3;
+        float2 w12 = w1 + w2;
+        float2 offset12 = w2 / max(w12, float2(0.0001));
+        float2 t0 = (centre - 1.0) / levelSize;
+        float2 t12 = (centre + offset12) / levelSize;
+        float2 t3 = (centre + 2.0) / levelSize;
+        float2 xs[3] = float2[](float2(t0.x, w0.x), float2(t12.x, w12.x), float2(t3.x, w3.x));
+        float2 ys[3] = float2[](float2(t0.y, w0.y), float2(t12.y, w12.y), float2(t3.y, w3.y));
+        float4 sum = float4(0.0);
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                sum += textureLod(sampler2D(source, kvrLinearClamp), float2(xs[i].x, ys[j].x), level) *
+                       (xs[i].y * ys[j].y);
+            }
+        }
+        return sum;
+    }
+    if (c.sampleKernel == 2u) {
+        const float pi = 3.14159265358979;
+        float2 levelSize = max(float2(1.0), floor(size * exp2(-level) + 0.5));
+        float2 position = uv * levelSize - 0.5;
+        float2 base = floor(position);
+        float2 fraction = position - base;
+        float4 sum = float4(0.0);
+        float total = 0.0;
+        for (int y = -2; y <= 3; ++y) {
+            for (int x = -2; x <= 3; ++x) {
+                float2 d = float2(float(x), float(y)) - fraction;
+                float2 w;
+                for (int k = 0; k < 2; ++k) {
+                    float v = abs(d[k]);
+                    w[k] = v < 0.00001 ? 1.0
+                         : v < 3.0     ? (sin(pi * v) / (pi * v)) * (sin(pi * v / 3.0) / (pi * v / 3.0))
+                                       : 0.0;
+                }
+                float weight = w.x * w.y;
+                sum += textureLod(sampler2D(source, kvrLinearClamp), (base + float2(float(x), float(y)) + 0.5) / levelSize,
+                                  level) * weight;
+                total += weight;
+            }
+        }
+        return sum / max(total, 0.00001);
+    }
+    return textureLod(sampler2D(source, kvrLinearClamp), uv, level);
+}
+
+float4 decodeLayerSample(float4 value, LayerConstants c) {
+    if (c.ignoreSourceAlpha != 0u) value.a = 1.0;
+    float alpha = clamp(value.a, 0.0, 1.0);
+    float3 straight = c.sourcePremultiplied != 0u && alpha > 0.00001 ? value.rgb / alpha : value.rgb;
+    // Linear input (slow-shutter sums included) keeps values above 1.
+    if (c.sourceTransfer == 3u) return float4(straight * alpha, alpha);
+    float3 linear = toWorkingPrimaries(toLinear(clamp(straight, 0.0, 1.0), c.sourceTransfer), c.sourcePrimaries);
+    return float4(max(linear, 0.0) * alpha, alpha);
+}
+
+float4 readLayerLinear(texture2D source, texture2D adjacent, float2 uv, LayerConstants c, bool transparentOutside) {
+    if (c.solidLayer != 0u) {
+        float alpha = clamp(c.solidColor.a, 0.0, 1.0);
+        float3 color = toWorkingPrimaries(toLinear(clamp(c.solidColor.rgb, 0.0, 1.0), c.sourceTransfer),
+                                          c.sourcePrimaries);
+        return float4(max(color, 0.0) * alpha, alpha);
+    }
+    float4 value = decodeLayerSample(readEncodedLayer(source, uv, c, transparentOutside), c);
+    if (c.frameBlend != 0u) {
+        float4 neighbour = decodeLayerSample(readEncodedLayer(adjacent, uv, c, transparentOutside), c);
+        value = mix(value, neighbour, clamp(c.frameBlendWeight, 0.0, 1.0));
+    }
+    return value;
+}
+
+float4 straightLayerSample(texture2D source, texture2D adjacent, float2 uv, LayerConstants c) {
+    float4 value = readLayerLinear(source, adjacent, uv, c, false);
+    if (value.a > 0.00001) value.rgb /= value.a;
+    return value;
+}
+
+// The fused effects, one function per kind; each returns its input until its effect is built.
+float4 effectTransform(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectBrightnessContrast(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectColorAdjust(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectLumaKey(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectChromaKey(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectDropShadow(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectSharpen(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectLook(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectCreativeWarp(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectOverlay(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectTape(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectStamp(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectGeneratedPlate(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+float4 effectBackdrop(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+
+#define frac fract
+#define lerp mix
+#define saturate clampUnit
+#define PF_CONTEXT texture2D pfSource, texture2D pfAdjacent, LayerConstants pfLayer, texture2D pfLevel0, \
+    texture2D pfLevel1, texture2D pfLevel2, texture2D pfLevel3, texture2D pfLevel4, texture2D pfLevel5, \
+    texture2D pfLevel6
+#define PF_PASS pfSource, pfAdjacent, pfLayer, pfLevel0, pfLevel1, pfLevel2, pfLevel3, pfLevel4, pfLevel5, pfLevel6
+#define PF_LOOP
+#define PFRead(uv) readLayerLinear(pfSource, pfAdjacent, (uv), pfLayer, true)
+
+float4 pfSampleLevel(int level, float2 uv, texture2D l0, texture2D l1, texture2D l2, texture2D l3, texture2D l4,
+                     texture2D l5, texture2D l6) {
+    level = clamp(level, 0, 6);
+    if (level == 0) return textureLod(sampler2D(l0, kvrLinearClamp), uv, 0.0);
+    if (level == 1) return textureLod(sampler2D(l1, kvrLinearClamp), uv, 0.0);
+    if (level == 2) return textureLod(sampler2D(l2, kvrLinearClamp), uv, 0.0);
+    if (level == 3) return textureLod(sampler2D(l3, kvrLinearClamp), uv, 0.0);
+    if (level == 4) return textureLod(sampler2D(l4, kvrLinearClamp), uv, 0.0);
+    if (level == 5) return textureLod(sampler2D(l5, kvrLinearClamp), uv, 0.0);
+    return textureLod(sampler2D(l6, kvrLinearClamp), uv, 0.0);
+}
+#define PFOpticalLevel(level, uv) \
+    pfSampleLevel(int(level), (uv), pfLevel0, pfLevel1, pfLevel2, pfLevel3, pfLevel4, pfLevel5, pfLevel6)
+)";
+
+const char* const kPostFxHlsl = R"(
+// The post effects (kinds 17 to 46) by index; each returns its input until its effect is built.
+float4 effectPost(uint postIndex, float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+)";
+
+const char* const kCompositorKernelsSource = R"(
+#undef PF_PASS
+#undef PF_LOOP
+#undef PF_CONTEXT
+#undef saturate
+#undef lerp
+#undef frac
+
+struct MetalLutConstants {
+    float4 domainMinAndSize;
+    float4 domainScale;
+};
+
+MetalLutConstants loadLutConstants() {
+    MetalLutConstants c;
+    c.domainMinAndSize = float4(kvrPushFloat(0), kvrPushFloat(1), kvrPushFloat(2), kvrPushFloat(3));
+    c.domainScale = float4(kvrPushFloat(4), kvrPushFloat(5), kvrPushFloat(6), kvrPushFloat(7));
+    return c;
+}
+
+struct ShutterMixConstants {
+    uint2 size;
+    uint extraLinear;
+    uint extraPremultiplied;
+    uint extraTransfer;
+    uint extraPrimaries;
+    uint extraIgnoreAlpha;
+    float weight;
+    float glowGain;
+    float pad0;
+    float pad1;
+    float pad2;
+};
+
+ShutterMixConstants loadShutterMixConstants() {
+    ShutterMixConstants c;
+    c.size = uint2(kvrPush.words[0], kvrPush.words[1]);
+    c.extraLinear = kvrPush.words[2];
+    c.extraPremultiplied = kvrPush.words[3];
+    c.extraTransfer = kvrPush.words[4];
+    c.extraPrimaries = kvrPush.words[5];
+    c.extraIgnoreAlpha = kvrPush.words[6];
+    c.weight = kvrPushFloat(7);
+    c.glowGain = kvrPushFloat(8);
+    c.pad0 = kvrPushFloat(9);
+    c.pad1 = kvrPushFloat(10);
+    c.pad2 = kvrPushFloat(11);
+    return c;
+}
+
+struct ParticleConstants {
+    uint4 meta;
+    float4 frameTimeLife;
+    float4 lifeSeedAngles;
+    float4 emitterRect;
+    float4 launch;
+    float4 forces0;
+    float4 forces1;
+    float4 appearance0;
+    float4 appearance1;
+    float4 appearance2;
+    float4 appearance3;
+    float4 ramp[16];
+};
+
+layout(std430, binding = 2) readonly buffer KvrParticleBlock {
+    ParticleConstants kvrParticles;
+};
+
+// The record of the special passes (kinds 48 to 53).
+struct MetalAnalogTvConstants {
+    uint2 outputSize;
+    float mix;
+    float padding;
+    float4 lookParams[32];
+};
+
+layout(std430, binding = 3) readonly buffer KvrSpecialBlock {
+    MetalAnalogTvConstants kvrSpecial;
+};
+
+float4 effectLens(float4 color, uint index, float2 uv, LayerConstants c) {
+    return color;
+}
+
+float4 applyFusedEffect(uint kind, uint index, float4 color, float2 uv, LayerConstants c) {
+    if (kind >= 17u && kind <= 46u) return effectPost(kind - 17u, color, index, uv, c);
+    switch (kind) {
+        case 0u: return effectTransform(color, index, uv, c);
+        case 2u: return effectBrightnessContrast(color, index, uv, c);
+        case 3u: return effectColorAdjust(color, index, uv, c);
+        case 4u: return effectLumaKey(color, index, uv, c);
+        case 5u: return effectChromaKey(color, index, uv, c);
+        case 6u: return effectDropShadow(color, index, uv, c);
+        case 7u: return effectSharpen(color, index, uv, c);
+        case 8u: return effectLook(color, index, uv, c);
+        case 9u: return effectCreativeWarp(color, index, uv, c);
+        case 10u: return effectOverlay(color, index, uv, c);
+        case 11u: return effectTape(color, index, uv, c);
+        case 12u: return effectStamp(color, index, uv, c);
+        case 13u: return effectGeneratedPlate(color, index, uv, c);
+        case 14u: return effectBackdrop(color, index, uv, c);
+        case 16u: return effectLens(color, index, uv, c);
+        default: return color;
+    }
+}
+
+float4 applyLayerEffects(float4 color, float2 uv, LayerConstants c) {
+    for (uint i = 0u; i < c.effectCount; ++i) color = applyFusedEffect(kvrEffects[i].header.x, i, color, uv, c);
+    return color;
+}
+
+// Output pixel centre to source uv: undo the position, rotation (clockwise on screen) and scale.
+float2 placeLayerUv(float2 pixel, LayerConstants c) {
+    float2 d = pixel - c.position;
+    float s = c.rotationSinCos.x;
+    float k = c.rotationSinCos.y;
+    float2 unrotated = float2(k * d.x + s * d.y, -s * d.x + k * d.y);
+    float2 sourcePixel = c.anchor + unrotated * c.inverseScale;
+    return sourcePixel / max(float2(c.sourceSize), float2(1.0));
+}
+
+bool insideCrop(float2 uv, LayerConstants c) {
+    return uv.x >= c.crop.x && uv.y >= c.crop.y && uv.x <= 1.0 - c.crop.z && uv.y <= 1.0 - c.crop.w;
+}
+
+float4 placedLayerColor(float2 pixel, LayerConstants c) {
+    if (c.solidLayer == 1u) {
+        float2 uv = pixel / float2(c.outputSize);
+        return applyLayerEffects(readLayerLinear(kvrTexture0, kvrTexture1, uv, c, false), uv, c);
+    }
+    float2 uv = placeLayerUv(pixel, c);
+    if (!insideCrop(uv, c)) return float4(0.0);
+    return applyLayerEffects(readLayerLinear(kvrTexture0, kvrTexture1, uv, c, true), uv, c);
+}
+
+void compositeLayerWithEffects() {
+    LayerConstants c = kvrLayer;
+    int2 p = int2(gl_GlobalInvocationID.xy);
+    if (p.x >= int(c.outputSize.x) || p.y >= int(c.outputSize.y)) return;
+    float4 below = texelFetch(kvrTexture2, p, 0);
+    float4 layer = placedLayerColor(float2(p) + 0.5, c) * clamp(c.opacity, 0.0, 1.0);
+    imageStore(kvrImage0, p, layer + below * (1.0 - layer.a));
+}
+
+void compositeSimplePlate() {
+    LayerConstants c = kvrLayer;
+    int2 p = int2(gl_GlobalInvocationID.xy) + int2(kvrPush.words[0], kvrPush.words[1]);
+    if (p.x >= int(c.outputSize.x) || p.y >= int(c.outputSize.y)) return;
+    float4 below = imageLoad(kvrWorkingImage1, p);
+    float4 layer = placedLayerColor(float2(p) + 0.5, c) * clamp(c.opacity, 0.0, 1.0);
+    imageStore(kvrWorkingImage1, p, layer + below * (1.0 - layer.a));
+}
+
+void effectSegmentPass() {
+    LayerConstants c = kvrLayer;
+    int2 p = int2(gl_GlobalInvocationID.xy);
+    if (p.x >= int(c.outputSize.x) || p.y >= int(c.outputSize.y)) return;
+    float2 uv = (float2(p) + 0.5) / float2(c.outputSize);
+    imageStore(kvrImage0, p, applyLayerEffects(readLayerLinear(kvrTexture0, kvrTexture1, uv, c, true), uv, c));
+}
+)";
+
+std::string ReplaceAll(std::string text, std::string_view needle, std::string_view replacement) {
+    if (needle.empty()) return text;
+    size_t at = 0;
+    while ((at = text.find(needle, at)) != std::string::npos) {
+        text.replace(at, needle.size(), replacement);
+        at += replacement.size();
+    }
+    return text;
+}
+
+std::string PrepareLookChainSource(std::string_view part0, std::string_view part1) {
+    std::string chain(part0);
+    chain += part1;
+    chain = ReplaceAll(std::move(chain), "Luma(graded).xxx", "float3(Luma(graded))");
+    return ReplaceAll(std::move(chain), "dot(max(graded, 0.0), weights).xxx",
+                      "float3(dot(max(graded, 0.0), weights))");
+}
+
+std::string AssembleCompositorSource() {
+    std::string source = kCompositorMainSource;
+    source += kCompositorBridgeSource;
+    source += kCelFieldsHlsl;
+    source += kCozyFieldsHlsl;
+    source += kPixelFieldsHlsl;
+    source += kLookChainOpening;
+    source += PrepareLookChainSource(vy::look::detail::kLookChainHlslPart0, vy::look::detail::kLookChainHlslPart1);
+    source += kCompositorEffectsSource;
+    source += kPostFxHlsl;
+    source += kCompositorKernelsSource;
+    return source;
+}
+
+}  // namespace kvr::gfx

@@ -1,0 +1,394 @@
+#include "editor/gfx/VideoCompositor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "editor/gfx/CompositorSource.h"
+#include "editor/gfx/CompositorSurfaces.h"
+#include "editor/gfx/EffectPacking.h"
+#include "framework/color/CubeLut.h"
+#include "framework/gpu/CommandBuffer.h"
+#include "framework/gpu/Pipeline.h"
+#include "framework/gpu/ShaderLibrary.h"
+#include "framework/platform/AppPaths.h"
+#include "framework/ui/GpuWriteTracking.h"
+#include "framework/ui/GraphicsDevice.h"
+
+namespace kvr::gfx {
+
+namespace vk = vy::gpu::vk;
+
+namespace {
+
+std::mutex gFilterMutex;
+std::function<std::string(std::string)> gSourceFilter;
+
+std::string ProgramSource() {
+    std::string source = AssembleCompositorSource();
+    std::lock_guard lock(gFilterMutex);
+    return gSourceFilter ? gSourceFilter(std::move(source)) : source;
+}
+
+std::filesystem::path ShaderCacheFolder() {
+    auto paths = vy::platform::ResolveAppPaths();
+    return paths ? paths->cacheDirectory / "shaders" : std::filesystem::path();
+}
+
+// The compiler's own text, without the shader layer's generic lead-in.
+std::string CompilerDescription(const std::string& error) {
+    static constexpr std::string_view kLead = "Vulkan could not compile the shader library: ";
+    if (error.empty()) return "unknown error";
+    return error.rfind(kLead, 0) == 0 ? error.substr(kLead.size()) : error;
+}
+
+bool IsOrdinary(const CompositeLayer& layer) {
+    return !layer.adjustment && !layer.solid;
+}
+
+}  // namespace
+
+struct VideoCompositor::Impl {
+    struct Pipelines {
+        std::shared_ptr<vk::ComputePipeline> clearWorking;
+        std::shared_ptr<vk::ComputePipeline> compositeLayerWithEffects;
+        std::shared_ptr<vk::ComputePipeline> compositeSimplePlate;
+        std::shared_ptr<vk::ComputePipeline> effectSegmentPass;
+        std::shared_ptr<vk::ComputePipeline> presentComposite;
+        std::shared_ptr<vk::ComputePipeline> smallGaussianBlur;
+        std::shared_ptr<vk::ComputePipeline> kawaseBlurPass;
+        std::shared_ptr<vk::ComputePipeline> lookPyramidPass;
+        std::shared_ptr<vk::ComputePipeline> renderHeldBackdrop;
+        std::shared_ptr<vk::ComputePipeline> shutterMix;
+        std::shared_ptr<vk::ComputePipeline> outputEffectPass;
+        std::shared_ptr<vk::ComputePipeline> outputLutPass;
+    };
+
+    std::shared_ptr<vy::ui::GraphicsDevice> device;
+    std::shared_ptr<vk::Context> context;
+    std::unique_ptr<vk::Queue> queue;
+    std::shared_ptr<vk::ShaderLibrary> library;
+    Pipelines pipelines;
+    std::unique_ptr<CompositorSurfaces> surfaces;
+    std::string lastError;
+    bool forceGeneralPath = false;
+
+    bool Fail(std::string message) {
+        lastError = std::move(message);
+        return false;
+    }
+
+    bool ReadWriteTier2() const {
+        // Every device this layer accepts reads and writes rgba16f storage images with a format.
+        return !forceGeneralPath;
+    }
+
+    bool EnsurePipeline();
+    bool EnsureComputePipeline(std::shared_ptr<vk::ComputePipeline>& slot, const char* name);
+    bool EnsureRequestPipelines(const CompositeRequest& request,
+                                const std::vector<std::vector<EffectSegment>>& layerSegments,
+                                const std::vector<EffectSegment>& outputSegments);
+    void Dispatch(vk::ComputeEncoder& encoder, int width, int height) { encoder.Dispatch(width, height); }
+    std::shared_ptr<vk::ComputePipeline>* PipelineNamed(std::string_view name);
+};
+
+bool VideoCompositor::Impl::EnsurePipeline() {
+    if (pipelines.clearWorking && pipelines.compositeLayerWithEffects && pipelines.effectSegmentPass &&
+        pipelines.presentComposite) {
+        return true;
+    }
+    if (!device) return Fail("No shared Vulkan device is configured.");
+    auto* native = static_cast<vk::Context*>(device->NativeDevice());
+    if (!native) return Fail("The shared graphics device is not Vulkan.");
+    // The device keeps its context alive, so the compositor's handle shares the device's ownership.
+    if (context.get() != native) {
+        context = std::shared_ptr<vk::Context>(device, native);
+        surfaces = std::make_unique<CompositorSurfaces>(context);
+        queue.reset();
+    }
+    if (!queue) queue = std::make_unique<vk::Queue>(context);
+    if (!library) {
+        std::string error;
+        library = vk::ShaderLibrary::Compile(ProgramSource(), vk::ShaderStage::Compute, {}, ShaderCacheFolder(),
+                                             &error);
+        if (!library) return Fail("Vulkan could not compile the video compositor: " + CompilerDescription(error));
+    }
+    if (!EnsureComputePipeline(pipelines.clearWorking, "clearWorking") ||
+        !EnsureComputePipeline(pipelines.compositeLayerWithEffects, "compositeLayerWithEffects")) {
+        return false;
+    }
+    if (ReadWriteTier2() && !EnsureComputePipeline(pipelines.compositeSimplePlate, "compositeSimplePlate")) {
+        return false;
+    }
+    return EnsureComputePipeline(pipelines.effectSegmentPass, "effectSegmentPass") &&
+           EnsureComputePipeline(pipelines.presentComposite, "presentComposite");
+}
+
+bool VideoCompositor::Impl::EnsureComputePipeline(std::shared_ptr<vk::ComputePipeline>& slot, const char* name) {
+    if (slot) return true;
+    if (!library || !library->HasFunction(name)) {
+        return Fail(std::string("Vulkan could not find the video compositor function: ") +
+                    (name && *name ? name : "unknown function"));
+    }
+    std::string error;
+    slot = vk::ComputePipeline::Create(context, *library, name, 8, 8, &error);
+    if (!slot) {
+        return Fail(std::string("Vulkan could not create the video compositor pipeline ") + name + ": " +
+                    (error.empty() ? "unknown error" : error));
+    }
+    return true;
+}
+
+bool VideoCompositor::Impl::EnsureRequestPipelines(const CompositeRequest& request,
+                                                   const std::vector<std::vector<EffectSegment>>& layerSegments,
+                                                   const std::vector<EffectSegment>& outputSegments) {
+    for (size_t m = 0; m < request.layers.size(); ++m) {
+        const CompositeLayer& layer = request.layers[m];
+        if (!(layer.opacity > 0.0f)) continue;
+        for (const EffectSegment& segment : layerSegments[m]) {
+            if (segment.blur) {
+                const bool small = std::max(segment.blurRadius, 0.0f) * 0.05f <= 0.75f;
+                if (small ? !EnsureComputePipeline(pipelines.smallGaussianBlur, "smallGaussianBlur")
+                          : !EnsureComputePipeline(pipelines.kawaseBlurPass, "kawaseBlurPass")) {
+                    return false;
+                }
+            }
+            if (segment.needsLookPyramid && !EnsureComputePipeline(pipelines.lookPyramidPass, "lookPyramidPass")) {
+                return false;
+            }
+            if (segment.drawPlate && !EnsureComputePipeline(pipelines.renderHeldBackdrop, "renderHeldBackdrop")) {
+                return false;
+            }
+            // The particle program joins with the particle pipeline; until then no request can draw them.
+            if (segment.hasParticles) return Fail("Vulkan could not find the Particle compositor functions.");
+        }
+        if (IsOrdinary(layer) && layer.source.texture && layer.temporalSampleCount > 0 &&
+            !EnsureComputePipeline(pipelines.shutterMix, "shutterMix")) {
+            return false;
+        }
+    }
+    if (!outputSegments.empty()) {
+        if (!EnsureComputePipeline(pipelines.outputEffectPass, "outputEffectPass")) return false;
+        for (const EffectSegment& segment : outputSegments) {
+            if (segment.needsLookPyramid && !EnsureComputePipeline(pipelines.lookPyramidPass, "lookPyramidPass")) {
+                return false;
+            }
+        }
+    }
+    return !request.outputLut || EnsureComputePipeline(pipelines.outputLutPass, "outputLutPass");
+}
+
+std::shared_ptr<vk::ComputePipeline>* VideoCompositor::Impl::PipelineNamed(std::string_view name) {
+    struct Entry {
+        std::string_view name;
+        std::shared_ptr<vk::ComputePipeline> Pipelines::*member;
+    };
+    static constexpr Entry kEntries[] = {
+        {"clearWorking", &Pipelines::clearWorking},
+        {"compositeLayerWithEffects", &Pipelines::compositeLayerWithEffects},
+        {"compositeSimplePlate", &Pipelines::compositeSimplePlate},
+        {"effectSegmentPass", &Pipelines::effectSegmentPass},
+        {"presentComposite", &Pipelines::presentComposite},
+        {"smallGaussianBlur", &Pipelines::smallGaussianBlur},
+        {"kawaseBlurPass", &Pipelines::kawaseBlurPass},
+        {"lookPyramidPass", &Pipelines::lookPyramidPass},
+        {"renderHeldBackdrop", &Pipelines::renderHeldBackdrop},
+        {"shutterMix", &Pipelines::shutterMix},
+        {"outputEffectPass", &Pipelines::outputEffectPass},
+        {"outputLutPass", &Pipelines::outputLutPass},
+    };
+    for (const Entry& e : kEntries) {
+        if (e.name == name) return &(pipelines.*(e.member));
+    }
+    return nullptr;
+}
+
+int NormalizeOutputBitDepth(int32_t depth) {
+    return depth < 10 ? 8 : depth < 16 ? 10 : 16;
+}
+
+VideoCompositor::VideoCompositor() : impl_(std::make_unique<Impl>()) {}
+VideoCompositor::~VideoCompositor() = default;
+
+void VideoCompositor::Configure(std::shared_ptr<vy::ui::GraphicsDevice> device) {
+    if (device == impl_->device) return;
+    auto fresh = std::make_unique<Impl>();
+    fresh->device = std::move(device);
+    fresh->forceGeneralPath = impl_->forceGeneralPath;
+    impl_ = std::move(fresh);
+}
+
+const std::string& VideoCompositor::LastError() const {
+    return impl_->lastError;
+}
+
+std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeRequest& request,
+                                                           bool waitUntilCompleted) {
+    Impl& impl = *impl_;
+    impl.lastError.clear();
+    for (const CompositeLayer& layer : request.layers) {
+        if (!layer.error.empty()) {
+            impl.lastError = layer.error;
+            return std::nullopt;
+        }
+    }
+    if (request.width < 1 || request.height < 1) {
+        impl.Fail("The composite output size is invalid.");
+        return std::nullopt;
+    }
+    if (!impl.EnsurePipeline()) return std::nullopt;
+
+    const int depth = NormalizeOutputBitDepth(request.outputBitDepth);
+    std::shared_ptr<CompositorSurfaces::Slot> slot =
+        impl.surfaces->AcquireSlot(request.width, request.height, depth, &impl.lastError);
+    if (!slot) return std::nullopt;
+
+    bool locked = false;
+    // Every failure from here releases the slot and the submission lock.
+    auto fail = [&](std::string message) -> std::optional<CompositeSurface> {
+        if (!message.empty()) impl.lastError = std::move(message);
+        if (locked) impl.device->UnlockSubmission();
+        impl.surfaces->ReleaseSlot(*slot);
+        return std::nullopt;
+    };
+
+    EffectPacker packer(impl.surfaces.get(), slot.get(), request.blendSpace);
+    std::vector<std::vector<EffectSegment>> layerSegments(request.layers.size());
+    for (size_t m = 0; m < request.layers.size(); ++m) {
+        std::string error;
+        if (!packer.PackLayer(request.layers[m], &layerSegments[m], nullptr, &error)) {
+            if (packer.LimitHit()) return fail("The compositor effect stack exceeds the bounded 512-effect request limit.");
+            return fail(error.empty() ? "Vulkan could not assemble the compositor effect stack." : error);
+        }
+    }
+    std::vector<EffectSegment> outputSegments;
+    if (!packer.PackOutputSteps(request, &outputSegments)) {
+        return fail("The output effect stack exceeds the bounded compositor request limit.");
+    }
+    if (request.outputEffectBoundary > request.layers.size()) {
+        return fail("The output effect boundary is outside the compositor layer stack.");
+    }
+    if (!impl.EnsureRequestPipelines(request, layerSegments, outputSegments)) return fail({});
+    if (request.outputLut && !impl.surfaces->EnsureLut(request.outputLut, &impl.lastError)) return fail({});
+    const std::vector<uint8_t>& packed = packer.Bytes();
+    if (!impl.surfaces->EnsureEffectBuffer(*slot, packed.size(), &impl.lastError)) return fail({});
+    if (!packed.empty()) std::memcpy(slot->effectBuffer->Data(), packed.data(), packed.size());
+
+    impl.device->LockSubmission();
+    locked = true;
+    std::shared_ptr<vk::CommandBuffer> commands = impl.queue->MakeCommandBuffer(nullptr);
+    if (!commands) return fail("Vulkan could not create a compositor command buffer.");
+    for (const CompositeLayer& layer : request.layers) {
+        for (const CompositeTextureRef* ref : {&layer.alphaMask, &layer.source, &layer.frameBlend, &layer.stamp}) {
+            vy::ui::EncodeMetalGpuRead(ref->texture, commands.get(), ref->owner);
+        }
+        for (const auto& sample : layer.temporalSamples) {
+            vy::ui::EncodeMetalGpuRead(sample.texture, commands.get(), sample.owner);
+        }
+        for (const auto& plate : layer.generatedPlates) {
+            vy::ui::EncodeMetalGpuRead(plate.texture, commands.get(), plate.owner);
+        }
+    }
+    if (impl.surfaces->lutTexture()) {
+        vy::ui::EncodeMetalGpuRead(impl.surfaces->lutTexture().get(), commands.get(), {});
+    }
+
+    vk::Texture* working[2] = {slot->workingA.get(), slot->workingB.get()};
+    int current = 0;
+    {
+        vk::ComputeEncoder encoder = commands->BeginCompute(*impl.pipelines.clearWorking);
+        encoder.SetStorageTexture(0, *working[current]);
+        const float clearAlpha = request.transparentBackground ? 0.0f : 1.0f;
+        encoder.SetPushConstants(&clearAlpha, sizeof clearAlpha);
+        impl.Dispatch(encoder, request.width, request.height);
+    }
+    for (const CompositeLayer& layer : request.layers) {
+        if (!(layer.opacity > 0.0f)) continue;
+        const bool sized = layer.sourceWidth >= 1 && layer.sourceHeight >= 1;
+        if (layer.adjustment && !sized) return fail("An adjustment layer has no composite to grade.");
+        if (IsOrdinary(layer) && (!layer.source.texture || !sized)) {
+            return fail("A compositor layer is not a completed Vulkan RGB surface.");
+        }
+    }
+
+    {
+        vk::ComputeEncoder encoder = commands->BeginCompute(*impl.pipelines.presentComposite);
+        encoder.SetTexture(0, *working[current]);
+        encoder.SetStorageTexture(0, *slot->output);
+        PresentConstants present;
+        present.outputSize[0] = static_cast<uint32_t>(request.width);
+        present.outputSize[1] = static_cast<uint32_t>(request.height);
+        present.outputTransfer = static_cast<uint32_t>(request.outputTransfer);
+        present.outputPrimaries = static_cast<uint32_t>(request.outputPrimaries);
+        present.ditherSeed = request.ditherSeed;
+        present.ditherScale = depth == 8 ? 1.0f / 255.0f : depth == 10 ? 1.0f / 1023.0f : 0.0f;
+        encoder.SetPushConstants(&present, sizeof present);
+        impl.Dispatch(encoder, request.width, request.height);
+    }
+
+    auto lease = std::make_shared<CompositorSurfaces::Lease>(slot);
+    if (!vy::ui::PublishMetalGpuWrite(slot->output.get(), commands.get(), lease)) {
+        impl.device->UnlockSubmission();
+        locked = false;
+        impl.lastError = "Vulkan could not synchronize the composite output.";
+        return std::nullopt;
+    }
+    std::string commitError;
+    const bool committed = commands->Commit(&commitError);
+    slot->lastCommandBuffer = commands;
+    impl.device->UnlockSubmission();
+    locked = false;
+    if (waitUntilCompleted) {
+        commands->WaitUntilCompleted();
+        if (!committed || commands->Status() != vk::CommandStatus::Completed) {
+            slot->lastCommandBuffer.reset();
+            impl.lastError = "The Vulkan compositor command failed: " +
+                             (commitError.empty() ? std::string("unknown error") : commitError);
+            return std::nullopt;
+        }
+    }
+    return CompositeSurface{slot->output.get(), lease, request.width, request.height};
+}
+
+BackdropCacheTelemetryRecord VideoCompositor::BackdropCacheTelemetry() const {
+    if (!impl_->surfaces) return {};
+    const auto t = impl_->surfaces->Telemetry();
+    return {t.hits, t.misses, t.bytes, t.entries};
+}
+
+void VideoCompositor::FailNextEffectResourceAllocationForTest() {
+    if (impl_->surfaces) impl_->surfaces->FailNextEffectResourceAllocation();
+}
+
+size_t VideoCompositor::OutputSlotCountForTest() const {
+    return impl_->surfaces ? impl_->surfaces->slots().size() : 0;
+}
+
+uint64_t VideoCompositor::OutputSlotBytesForTest() const {
+    uint64_t bytes = 0;
+    if (impl_->surfaces) {
+        for (const auto& slot : impl_->surfaces->slots()) bytes += CompositorSurfaces::SlotBytes(*slot);
+    }
+    return bytes;
+}
+
+bool VideoCompositor::HasPipelineForTest(std::string_view kernel) const {
+    auto* slot = impl_->PipelineNamed(kernel);
+    return slot && *slot;
+}
+
+void VideoCompositor::ForceGeneralPathForTest(bool force) {
+    impl_->forceGeneralPath = force;
+}
+
+void VideoCompositor::SetSourceFilterForTesting(std::function<std::string(std::string)> filter) {
+    std::lock_guard lock(gFilterMutex);
+    gSourceFilter = std::move(filter);
+}
+
+bool CompositorRunsOnGpu() {
+    return true;
+}
+
+}  // namespace kvr::gfx
