@@ -241,7 +241,7 @@ CompositorSurfaces::EffectSurfaces* CompositorSurfaces::AcquireEffectSurfaces(Sl
             total += SurfaceSetBytes(set.width, set.height);
             if (&set != chosen && (!oldest || set.lastUse < oldest->lastUse)) oldest = &set;
         }
-        if (total <= kSurfaceBudgetBytes || !oldest) break;
+        if (total <= surfaceBudget_ || !oldest) break;
         *oldest = EffectSurfaces{};
     }
     return chosen;
@@ -316,7 +316,7 @@ CompositorSurfaces::HeldEntry* CompositorSurfaces::AcquireHeldBackdrop(const Com
             total += entry.bytes;
             if (&entry != chosen && entry.texture && (!oldest || entry.lastUse < oldest->lastUse)) oldest = &entry;
         }
-        if (total <= kHeldBudgetBytes || !oldest) break;
+        if (total <= heldBudget_ || !oldest) break;
         *oldest = HeldEntry{};
     }
     return chosen;

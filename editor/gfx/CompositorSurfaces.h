@@ -131,6 +131,11 @@ public:
         unifiedOverride_ = unified;
     }
     uint64_t LutUploadCountForTest() const { return lutUploads_; }
+    // Smaller budgets, so eviction can be seen without hundreds of megabytes.
+    void SetBudgetsForTest(uint64_t surfaceBytes, uint64_t heldBytes) {
+        surfaceBudget_ = surfaceBytes;
+        heldBudget_ = heldBytes;
+    }
 
 private:
     std::shared_ptr<vy::gpu::vk::Texture> MakeTexture(vy::gpu::vk::Format format, int width, int height,
@@ -156,6 +161,8 @@ private:
     bool failNext_ = false;
     uint64_t workingSetOverride_ = 0;
     bool unifiedOverride_ = false;
+    uint64_t surfaceBudget_ = kSurfaceBudgetBytes;
+    uint64_t heldBudget_ = kHeldBudgetBytes;
 };
 
 // 64-bit FNV-1a style key of what a held backdrop plate shows.
