@@ -327,10 +327,14 @@ float4 readEncodedLayer(texture2D source, float2 uv, LayerConstants c, bool tran
         float y = uv.y * size.y - 0.5;
         float first = floor((y - parity) / 2.0) * 2.0 + parity;
         float t = clamp((y - first) / 2.0, 0.0, 1.0);
-        float4 a = textureLod(sampler2D(source, kvrLinearClamp),
-                              float2(uv.x, clamp((first + 0.5) / size.y, 0.0, 1.0)), 0.0);
-        float4 b = textureLod(sampler2D(source, kvrLinearClamp),
-                              float2(uv.x, clamp((first + 2.5) / size.y, 0.0, 1.0)), 0.0);
+        // At the picture's edges the pair is kept on lines of this field, so the other field never shows.
+        float lastLine = size.y - 1.0;
+        float lowest = min(parity, lastLine);
+        float highest = lastLine >= parity ? lastLine - mod(lastLine - parity, 2.0) : lastLine;
+        float lineA = clamp(first, lowest, highest);
+        float lineB = clamp(first + 2.0, lowest, highest);
+        float4 a = textureLod(sampler2D(source, kvrLinearClamp), float2(uv.x, (lineA + 0.5) / size.y), 0.0);
+        float4 b = textureLod(sampler2D(source, kvrLinearClamp), float2(uv.x, (lineB + 0.5) / size.y), 0.0);
         return mix(a, b, t);
     }
     float levels = float(textureQueryLevels(source));
