@@ -28,7 +28,8 @@ inline uint16_t FloatToHalf(float f) {
     const uint16_t sign = static_cast<uint16_t>((bits >> 16) & 0x8000);
     const float a = std::fabs(f);
     if (!(a < 65520.0f)) return static_cast<uint16_t>(sign | 0x7c00);
-    if (a < std::ldexp(1.0f, -14)) return static_cast<uint16_t>(sign | static_cast<uint16_t>(std::lrint(a * 16777216.0f)));
+    if (a < std::ldexp(1.0f, -14))
+        return static_cast<uint16_t>(sign | static_cast<uint16_t>(std::lrint(a * 16777216.0f)));
     int exponent;
     const float m = std::frexp(a, &exponent);  // a = m * 2^exponent, m in [0.5, 1)
     long mantissa = std::lrint((m * 2.0f - 1.0f) * 1024.0f);

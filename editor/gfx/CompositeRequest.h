@@ -226,6 +226,14 @@ struct CompositeSurface {
     int32_t height = 0;
 };
 
+// The held-backdrop plate cache: hits and misses so far, bytes and number of the entries holding a plate.
+struct BackdropCacheTelemetryRecord {
+    uint64_t hits = 0;
+    uint64_t misses = 0;
+    uint64_t bytes = 0;
+    uint64_t entries = 0;
+};
+
 // 8 below 10, 10 from 10 to 15, 16 from 16 up.
 int NormalizeOutputBitDepth(int32_t depth);
 

@@ -147,28 +147,30 @@ LookPyramidConstants loadLookPyramidConstants() {
     return c;
 }
 
+// PQ (SMPTE ST 2084, 1.0 = 100 cd/m2) and HLG constants.
+const float kPqM1 = 2610.0 / 16384.0;
+const float kPqM2 = 2523.0 / 32.0;
+const float kPqC1 = 3424.0 / 4096.0;
+const float kPqC2 = 2413.0 / 128.0;
+const float kPqC3 = 2392.0 / 128.0;
+const float kHlgA = 0.17883277;
+const float kHlgB = 0.28466892;
+const float kHlgC = 0.55991073;
+const float kHlgWhite = 0.26496256;
+
 float toLinearChannel(float v, uint transfer) {
     v = max(v, 0.0);
     if (transfer == 3u) return v;
     if (transfer == 1u) return pow(v, 2.4);
     if (transfer == 2u) return pow(v, 2.2);
     if (transfer == 4u) {
-        const float m1 = 2610.0 / 16384.0;
-        const float m2 = 2523.0 / 32.0;
-        const float c1 = 3424.0 / 4096.0;
-        const float c2 = 2413.0 / 128.0;
-        const float c3 = 2392.0 / 128.0;
-        float p = pow(clamp(v, 0.0, 1.0), 1.0 / m2);
-        return 100.0 * pow(max((p - c1) / max(c2 - c3 * p, 0.000001), 0.0), 1.0 / m1);
+        float p = pow(clamp(v, 0.0, 1.0), 1.0 / kPqM2);
+        return 100.0 * pow(max((p - kPqC1) / max(kPqC2 - kPqC3 * p, 0.000001), 0.0), 1.0 / kPqM1);
     }
     if (transfer == 5u) {
-        const float a = 0.17883277;
-        const float b = 0.28466892;
-        const float c = 0.55991073;
-        const float white = 0.26496256;
         v = clamp(v, 0.0, 1.0);
-        float scene = v < 0.5 ? v * v / 3.0 : (exp((v - c) / a) + b) / 12.0;
-        return scene / white;
+        float scene = v < 0.5 ? v * v / 3.0 : (exp((v - kHlgC) / kHlgA) + kHlgB) / 12.0;
+        return scene / kHlgWhite;
     }
     return v < 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
 }
@@ -179,21 +181,12 @@ float toDisplayChannel(float v, uint transfer) {
     if (transfer == 1u) return pow(v, 1.0 / 2.4);
     if (transfer == 2u) return pow(v, 1.0 / 2.2);
     if (transfer == 4u) {
-        const float m1 = 2610.0 / 16384.0;
-        const float m2 = 2523.0 / 32.0;
-        const float c1 = 3424.0 / 4096.0;
-        const float c2 = 2413.0 / 128.0;
-        const float c3 = 2392.0 / 128.0;
-        float p = pow(v / 100.0, m1);
-        return pow((c1 + c2 * p) / (1.0 + c3 * p), m2);
+        float p = pow(v / 100.0, kPqM1);
+        return pow((kPqC1 + kPqC2 * p) / (1.0 + kPqC3 * p), kPqM2);
     }
     if (transfer == 5u) {
-        const float a = 0.17883277;
-        const float b = 0.28466892;
-        const float c = 0.55991073;
-        const float white = 0.26496256;
-        float s = v * white;
-        return s < 1.0 / 12.0 ? sqrt(3.0 * s) : a * log(max(12.0 * s - b, 0.000001)) + c;
+        float s = v * kHlgWhite;
+        return s < 1.0 / 12.0 ? sqrt(3.0 * s) : kHlgA * log(max(12.0 * s - kHlgB, 0.000001)) + kHlgC;
     }
     return v < 0.0031308 ? 12.92 * v : 1.055 * pow(v, 1.0 / 2.4) - 0.055;
 }
@@ -694,7 +687,8 @@ std::string AssembleCompositorSource() {
     source += kCozyFieldsHlsl;
     source += kPixelFieldsHlsl;
     source += kLookChainOpening;
-    source += PrepareLookChainSource(vy::look::detail::kLookChainHlslPart0, vy::look::detail::kLookChainHlslPart1);
+    source +=
+        PrepareLookChainSource(vy::look::detail::kLookChainHlslPart0, vy::look::detail::kLookChainHlslPart1);
     source += kCompositorEffectsSource;
     source += kPostFxHlsl;
     source += kCompositorKernelsSource;

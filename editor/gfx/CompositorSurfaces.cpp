@@ -166,8 +166,9 @@ std::shared_ptr<CompositorSurfaces::Slot> CompositorSurfaces::AcquireSlot(int wi
         return slot;
     }
     slot->animatedPlates = {};
-    const vk::Format outputFormat =
-        depth < 10 ? vk::Format::Bgra8 : depth < 16 ? vk::Format::Rgb10A2 : vk::Format::RgbaHalf;
+    const vk::Format outputFormat = depth < 10   ? vk::Format::Bgra8
+                                    : depth < 16 ? vk::Format::Rgb10A2
+                                                 : vk::Format::RgbaHalf;
     slot->workingA = MakeTexture(vk::Format::RgbaHalf, width, height, 1, kReadWriteRender);
     slot->workingB = MakeTexture(vk::Format::RgbaHalf, width, height, 1, kReadWriteRender);
     slot->particlePlate = MakeTexture(vk::Format::RgbaHalf, width, height, 1, kReadWriteRender);
@@ -189,7 +190,8 @@ uint64_t CompositorSurfaces::SurfaceSetBytes(uint32_t width, uint32_t height) {
     return area * 32 / 3 * 2 + area * 8 / 3;
 }
 
-CompositorSurfaces::EffectSurfaces* CompositorSurfaces::AcquireEffectSurfaces(Slot& slot, int width, int height,
+CompositorSurfaces::EffectSurfaces* CompositorSurfaces::AcquireEffectSurfaces(Slot& slot, int width,
+                                                                              int height,
                                                                               std::string* error) {
     EffectSurfaces* chosen = nullptr;
     for (auto& set : slot.surfaces) {
@@ -218,8 +220,9 @@ CompositorSurfaces::EffectSurfaces* CompositorSurfaces::AcquireEffectSurfaces(Sl
             chosen->full1 = MakeTexture(vk::Format::RgbaHalf, width, height, mips, kReadWriteRender);
             ok = chosen->full0 && chosen->full1;
             for (int k = 0; ok && k < kReducedLevels; ++k) {
-                chosen->levels[static_cast<size_t>(k)] = MakeTexture(
-                    vk::Format::RgbaHalf, ReducedSide(width, k + 1), ReducedSide(height, k + 1), 1, kReadWrite);
+                chosen->levels[static_cast<size_t>(k)] =
+                    MakeTexture(vk::Format::RgbaHalf, ReducedSide(width, k + 1), ReducedSide(height, k + 1),
+                                1, kReadWrite);
                 ok = chosen->levels[static_cast<size_t>(k)] != nullptr;
             }
         }
@@ -262,9 +265,9 @@ bool CompositorSurfaces::EnsureEffectBuffer(Slot& slot, uint64_t bytes, std::str
 }
 
 CompositorSurfaces::HeldEntry* CompositorSurfaces::AcquireHeldBackdrop(const CompositeEffect& effect,
-                                                                      uint32_t width, uint32_t height,
-                                                                      CompositeBlendSpace blendSpace,
-                                                                      bool* reused, std::string* error) {
+                                                                       uint32_t width, uint32_t height,
+                                                                       CompositeBlendSpace blendSpace,
+                                                                       bool* reused, std::string* error) {
     if (failNext_) {
         failNext_ = false;
         Fail(error, "Vulkan could not allocate the held Backdrop cache.");
@@ -295,8 +298,8 @@ CompositorSurfaces::HeldEntry* CompositorSurfaces::AcquireHeldBackdrop(const Com
     if (!chosen->texture || chosen->texture->Width() != static_cast<int>(width) ||
         chosen->texture->Height() != static_cast<int>(height)) {
         chosen->texture = nullptr;
-        chosen->texture = MakeTexture(vk::Format::RgbaHalf, static_cast<int>(width), static_cast<int>(height), 1,
-                                      kReadWrite);
+        chosen->texture = MakeTexture(vk::Format::RgbaHalf, static_cast<int>(width), static_cast<int>(height),
+                                      1, kReadWrite);
         if (!chosen->texture) {
             *chosen = HeldEntry{};
             Fail(error, "Vulkan could not allocate the held Backdrop cache.");
@@ -314,7 +317,8 @@ CompositorSurfaces::HeldEntry* CompositorSurfaces::AcquireHeldBackdrop(const Com
         HeldEntry* oldest = nullptr;
         for (auto& entry : held_) {
             total += entry.bytes;
-            if (&entry != chosen && entry.texture && (!oldest || entry.lastUse < oldest->lastUse)) oldest = &entry;
+            if (&entry != chosen && entry.texture && (!oldest || entry.lastUse < oldest->lastUse))
+                oldest = &entry;
         }
         if (total <= heldBudget_ || !oldest) break;
         *oldest = HeldEntry{};
@@ -323,8 +327,8 @@ CompositorSurfaces::HeldEntry* CompositorSurfaces::AcquireHeldBackdrop(const Com
 }
 
 std::shared_ptr<vk::Texture> CompositorSurfaces::AcquireAnimatedBackdrop(Slot& slot, uint32_t width,
-                                                                        uint32_t height, uint32_t divisor,
-                                                                        std::string* error) {
+                                                                         uint32_t height, uint32_t divisor,
+                                                                         std::string* error) {
     const char* message = "Vulkan could not allocate the animated Backdrop plate.";
     if (failNext_) {
         failNext_ = false;
@@ -334,7 +338,8 @@ std::shared_ptr<vk::Texture> CompositorSurfaces::AcquireAnimatedBackdrop(Slot& s
     AnimatedPlate& plate = slot.animatedPlates[divisor < 2 ? 0 : divisor < 4 ? 1 : 2];
     if (plate.texture && plate.width == width && plate.height == height) return plate.texture;
     plate = AnimatedPlate{};
-    auto texture = MakeTexture(vk::Format::RgbaHalf, static_cast<int>(width), static_cast<int>(height), 1, kReadWrite);
+    auto texture =
+        MakeTexture(vk::Format::RgbaHalf, static_cast<int>(width), static_cast<int>(height), 1, kReadWrite);
     if (!texture) {
         Fail(error, message);
         return nullptr;
@@ -344,7 +349,8 @@ std::shared_ptr<vk::Texture> CompositorSurfaces::AcquireAnimatedBackdrop(Slot& s
 }
 
 bool CompositorSurfaces::EnsureShutterTextures(int width, int height, std::string* error) {
-    if (shutter_[0] && shutter_[1] && shutter_[2] && shutterWidth_ == width && shutterHeight_ == height) return true;
+    if (shutter_[0] && shutter_[1] && shutter_[2] && shutterWidth_ == width && shutterHeight_ == height)
+        return true;
     if (!context_) {
         Fail(error, "No shared Vulkan device is configured.");
         return false;
@@ -444,8 +450,8 @@ uint64_t CompositorSurfaces::SlotBytes(const Slot& slot) {
     return bytes;
 }
 
-CompositorSurfaces::BackdropTelemetry CompositorSurfaces::Telemetry() const {
-    BackdropTelemetry t{hits_, misses_, 0, 0};
+BackdropCacheTelemetryRecord CompositorSurfaces::Telemetry() const {
+    BackdropCacheTelemetryRecord t{hits_, misses_, 0, 0};
     for (const auto& entry : held_) {
         if (!entry.texture) continue;
         t.bytes += entry.bytes;

@@ -73,13 +73,6 @@ public:
         std::shared_ptr<vy::gpu::vk::Texture> texture;
     };
 
-    struct BackdropTelemetry {
-        uint64_t hits = 0;
-        uint64_t misses = 0;
-        uint64_t bytes = 0;
-        uint64_t entries = 0;
-    };
-
     // Keeps its slot reserved; destroying it clears the slot's inUse flag.
     class Lease {
     public:
@@ -115,7 +108,7 @@ public:
 
     static uint64_t SlotBytes(const Slot& slot);
     static uint64_t SurfaceSetBytes(uint32_t width, uint32_t height);
-    BackdropTelemetry Telemetry() const;
+    BackdropCacheTelemetryRecord Telemetry() const;
 
     const std::vector<std::shared_ptr<Slot>>& slots() const { return slots_; }
     std::array<HeldEntry, kHeldEntries>& held() { return held_; }

@@ -16,8 +16,8 @@ bool IsSpecialPass(uint32_t kind) {
 
 bool StartsSegment(const CompositeEffect& e) {
     const uint32_t k = e.kind;
-    if (k == kDropShadowKind || k == kSharpenKind || k == kLookKind || k == kCreativeWarpKind || k == kTapeKind ||
-        k == kLensKind || (k >= kFirstPostEffectKind && k <= kLastPostEffectKind)) {
+    if (k == kDropShadowKind || k == kSharpenKind || k == kLookKind || k == kCreativeWarpKind ||
+        k == kTapeKind || k == kLensKind || (k >= kFirstPostEffectKind && k <= kLastPostEffectKind)) {
         return true;
     }
     if ((k == kLumaKeyKind || k == kChromaKeyKind) && e.parameters[4] != 0.0f) return true;
@@ -114,7 +114,8 @@ bool EffectPacker::PackRun(const CompositeEffect* const* run, size_t length, con
             record.header[0] = kGeneratedPlateKind;
             record.parameters[0] = 0.0f;
             record.parameters[1] = static_cast<float>(p.particleBlendMode);
-            const uint32_t count = static_cast<uint32_t>(std::clamp(p.particleCount, 0, kMaxCompositeParticles));
+            const uint32_t count =
+                static_cast<uint32_t>(std::clamp(p.particleCount, 0, kMaxCompositeParticles));
             segment->hasParticles = true;
             segment->particleCount = count;
             segment->particleBlendMode = static_cast<uint32_t>(std::max(p.particleBlendMode, 0));
@@ -164,11 +165,12 @@ bool EffectPacker::PackRun(const CompositeEffect* const* run, size_t length, con
         }
         if (e.kind == kOverlayKind || e.kind == kBackdropKind) {
             const CompositeGradient& g = e.gradient;
-            const float g0[4] = {static_cast<float>(g.shape), static_cast<float>(g.repeat), g.reverse ? 1.0f : 0.0f,
-                                 g.dither ? 1.0f : 0.0f};
+            const float g0[4] = {static_cast<float>(g.shape), static_cast<float>(g.repeat),
+                                 g.reverse ? 1.0f : 0.0f, g.dither ? 1.0f : 0.0f};
             const float g1[4] = {g.angle, g.centerX, g.centerY, g.scale};
             const float g2[4] = {g.aspect, static_cast<float>(g.colorStopCount),
-                                 static_cast<float>(g.opacityStopCount), static_cast<float>(g.interpolationSpace)};
+                                 static_cast<float>(g.opacityStopCount),
+                                 static_cast<float>(g.interpolationSpace)};
             std::memcpy(record.gradient[0], g0, sizeof g0);
             std::memcpy(record.gradient[1], g1, sizeof g1);
             std::memcpy(record.gradient[2], g2, sizeof g2);
@@ -260,8 +262,10 @@ bool EffectPacker::PackLayer(const CompositeLayer& layer, std::vector<EffectSegm
                 segment.special.mix = mix;
                 segment.special.lookParams = e.parameters;
                 if (e.kind == kFilmEmulationKind) {
-                    segment.special.lookParams[24] = static_cast<float>(static_cast<uint32_t>(layer.sourceTransfer));
-                    segment.special.lookParams[25] = static_cast<float>(static_cast<uint32_t>(layer.sourcePrimaries));
+                    segment.special.lookParams[24] =
+                        static_cast<float>(static_cast<uint32_t>(layer.sourceTransfer));
+                    segment.special.lookParams[25] =
+                        static_cast<float>(static_cast<uint32_t>(layer.sourcePrimaries));
                 }
             }
         }
@@ -283,7 +287,7 @@ bool EffectPacker::PackLayer(const CompositeLayer& layer, std::vector<EffectSegm
 bool EffectPacker::PackOutputSteps(const CompositeRequest& request, std::vector<EffectSegment>* segments) {
     segments->clear();
     auto step = [&](uint32_t kind, const std::array<float, kCompositeEffectSlots>* slots,
-                    const float (*first)[4]) {
+                    const float(*first)[4]) {
         if (count_ >= static_cast<uint32_t>(kMaxCompositeEffects)) return false;
         EffectSegment segment;
         segment.offset = Append(1);

@@ -110,9 +110,10 @@ bool VideoCompositor::Impl::EnsurePipeline() {
     if (!queue) queue = std::make_unique<vk::Queue>(context);
     if (!library) {
         std::string error;
-        library = vk::ShaderLibrary::Compile(ProgramSource(), vk::ShaderStage::Compute, {}, ShaderCacheFolder(),
-                                             &error);
-        if (!library) return Fail("Vulkan could not compile the video compositor: " + CompilerDescription(error));
+        library = vk::ShaderLibrary::Compile(ProgramSource(), vk::ShaderStage::Compute, {},
+                                             ShaderCacheFolder(), &error);
+        if (!library)
+            return Fail("Vulkan could not compile the video compositor: " + CompilerDescription(error));
     }
     if (!EnsureComputePipeline(pipelines.clearWorking, "clearWorking") ||
         !EnsureComputePipeline(pipelines.compositeLayerWithEffects, "compositeLayerWithEffects")) {
@@ -125,7 +126,8 @@ bool VideoCompositor::Impl::EnsurePipeline() {
            EnsureComputePipeline(pipelines.presentComposite, "presentComposite");
 }
 
-bool VideoCompositor::Impl::EnsureComputePipeline(std::shared_ptr<vk::ComputePipeline>& slot, const char* name) {
+bool VideoCompositor::Impl::EnsureComputePipeline(std::shared_ptr<vk::ComputePipeline>& slot,
+                                                  const char* name) {
     if (slot) return true;
     if (!library || !library->HasFunction(name)) {
         return Fail(std::string("Vulkan could not find the video compositor function: ") +
@@ -140,9 +142,9 @@ bool VideoCompositor::Impl::EnsureComputePipeline(std::shared_ptr<vk::ComputePip
     return true;
 }
 
-bool VideoCompositor::Impl::EnsureRequestPipelines(const CompositeRequest& request,
-                                                   const std::vector<std::vector<EffectSegment>>& layerSegments,
-                                                   const std::vector<EffectSegment>& outputSegments) {
+bool VideoCompositor::Impl::EnsureRequestPipelines(
+    const CompositeRequest& request, const std::vector<std::vector<EffectSegment>>& layerSegments,
+    const std::vector<EffectSegment>& outputSegments) {
     for (size_t m = 0; m < request.layers.size(); ++m) {
         const CompositeLayer& layer = request.layers[m];
         if (!(layer.opacity > 0.0f)) continue;
@@ -154,10 +156,12 @@ bool VideoCompositor::Impl::EnsureRequestPipelines(const CompositeRequest& reque
                     return false;
                 }
             }
-            if (segment.needsLookPyramid && !EnsureComputePipeline(pipelines.lookPyramidPass, "lookPyramidPass")) {
+            if (segment.needsLookPyramid &&
+                !EnsureComputePipeline(pipelines.lookPyramidPass, "lookPyramidPass")) {
                 return false;
             }
-            if (segment.drawPlate && !EnsureComputePipeline(pipelines.renderHeldBackdrop, "renderHeldBackdrop")) {
+            if (segment.drawPlate &&
+                !EnsureComputePipeline(pipelines.renderHeldBackdrop, "renderHeldBackdrop")) {
                 return false;
             }
             // The particle program joins with the particle pipeline; until then no request can draw them.
@@ -171,7 +175,8 @@ bool VideoCompositor::Impl::EnsureRequestPipelines(const CompositeRequest& reque
     if (!outputSegments.empty()) {
         if (!EnsureComputePipeline(pipelines.outputEffectPass, "outputEffectPass")) return false;
         for (const EffectSegment& segment : outputSegments) {
-            if (segment.needsLookPyramid && !EnsureComputePipeline(pipelines.lookPyramidPass, "lookPyramidPass")) {
+            if (segment.needsLookPyramid &&
+                !EnsureComputePipeline(pipelines.lookPyramidPass, "lookPyramidPass")) {
                 return false;
             }
         }
@@ -258,7 +263,8 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
     for (size_t m = 0; m < request.layers.size(); ++m) {
         std::string error;
         if (!packer.PackLayer(request.layers[m], &layerSegments[m], nullptr, &error)) {
-            if (packer.LimitHit()) return fail("The compositor effect stack exceeds the bounded 512-effect request limit.");
+            if (packer.LimitHit())
+                return fail("The compositor effect stack exceeds the bounded 512-effect request limit.");
             return fail(error.empty() ? "Vulkan could not assemble the compositor effect stack." : error);
         }
     }
@@ -280,7 +286,8 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
     std::shared_ptr<vk::CommandBuffer> commands = impl.queue->MakeCommandBuffer(nullptr);
     if (!commands) return fail("Vulkan could not create a compositor command buffer.");
     for (const CompositeLayer& layer : request.layers) {
-        for (const CompositeTextureRef* ref : {&layer.alphaMask, &layer.source, &layer.frameBlend, &layer.stamp}) {
+        for (const CompositeTextureRef* ref :
+             {&layer.alphaMask, &layer.source, &layer.frameBlend, &layer.stamp}) {
             vy::ui::EncodeMetalGpuRead(ref->texture, commands.get(), ref->owner);
         }
         for (const auto& sample : layer.temporalSamples) {
@@ -352,9 +359,7 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
 }
 
 BackdropCacheTelemetryRecord VideoCompositor::BackdropCacheTelemetry() const {
-    if (!impl_->surfaces) return {};
-    const auto t = impl_->surfaces->Telemetry();
-    return {t.hits, t.misses, t.bytes, t.entries};
+    return impl_->surfaces ? impl_->surfaces->Telemetry() : BackdropCacheTelemetryRecord{};
 }
 
 void VideoCompositor::FailNextEffectResourceAllocationForTest() {

@@ -15,13 +15,6 @@ class GraphicsDevice;
 
 namespace kvr::gfx {
 
-struct BackdropCacheTelemetryRecord {
-    uint64_t hits = 0;
-    uint64_t misses = 0;
-    uint64_t bytes = 0;
-    uint64_t entries = 0;
-};
-
 // Turns one CompositeRequest into one finished picture on the shared GPU device. One thread at a time
 // uses a compositor; several compositors share a device and order their submissions through its lock.
 class VideoCompositor {

@@ -85,14 +85,16 @@ TEST_F(CompositorSurfacesTest, EffectSurfaceSetsAreReusedBySizeAndKeptWithinThei
     for (const auto& set : slot->surfaces) sizes20 += set.lastUse != 0 && set.width == 20;
     EXPECT_EQ(sizes20, 0);
     // Over the budget, the oldest other sets are emptied until the rest fits.
-    surfaces_->SetBudgetsForTest(CompositorSurfaces::SurfaceSetBytes(30, 9) * 2, CompositorSurfaces::kHeldBudgetBytes);
+    surfaces_->SetBudgetsForTest(CompositorSurfaces::SurfaceSetBytes(30, 9) * 2,
+                                 CompositorSurfaces::kHeldBudgetBytes);
     ASSERT_TRUE(surfaces_->AcquireEffectSurfaces(*slot, 31, 9, &error));
     int filled = 0;
     for (const auto& set : slot->surfaces) filled += set.lastUse != 0;
     EXPECT_EQ(filled, 1);
     // Three half-float pictures and BGRA output of 8 x 8, two 31 x 9 pictures with a third more for
     // their mips, and the reduced levels 15 x 4, 7 x 2, 3 x 1 and four of 1 x 1.
-    EXPECT_EQ(CompositorSurfaces::SlotBytes(*slot), 64u * 8 * 3 + 64u * 4 + 2u * (2232 + 744) + (60u + 14 + 3 + 4) * 8);
+    EXPECT_EQ(CompositorSurfaces::SlotBytes(*slot),
+              64u * 8 * 3 + 64u * 4 + 2u * (2232 + 744) + (60u + 14 + 3 + 4) * 8);
 }
 
 TEST_F(CompositorSurfacesTest, HeldBackdropsAreFoundByContentAndEvictedLeastRecentlyUsed) {
@@ -104,12 +106,13 @@ TEST_F(CompositorSurfacesTest, HeldBackdropsAreFoundByContentAndEvictedLeastRece
     };
     std::string error;
     bool reused = true;
-    CompositorSurfaces::HeldEntry* first = surfaces_->AcquireHeldBackdrop(design(1), 8, 4, CompositeBlendSpace::Linear,
-                                                                         &reused, &error);
+    CompositorSurfaces::HeldEntry* first =
+        surfaces_->AcquireHeldBackdrop(design(1), 8, 4, CompositeBlendSpace::Linear, &reused, &error);
     ASSERT_TRUE(first) << error;
     EXPECT_FALSE(reused);
     // Not drawn yet, so not reusable; once filled, the same content is a hit.
-    EXPECT_NE(surfaces_->AcquireHeldBackdrop(design(1), 8, 4, CompositeBlendSpace::Linear, &reused, &error), nullptr);
+    EXPECT_NE(surfaces_->AcquireHeldBackdrop(design(1), 8, 4, CompositeBlendSpace::Linear, &reused, &error),
+              nullptr);
     EXPECT_FALSE(reused);
     for (auto& entry : surfaces_->held()) entry.filled = entry.texture != nullptr;
     auto* hit = surfaces_->AcquireHeldBackdrop(design(1), 8, 4, CompositeBlendSpace::Linear, &reused, &error);
@@ -119,11 +122,14 @@ TEST_F(CompositorSurfacesTest, HeldBackdropsAreFoundByContentAndEvictedLeastRece
               BackdropPlateContentKey(design(1), 8, 4, CompositeBlendSpace::Gamma));
     // Three more designs fill the cache; a fifth replaces the least recently used (design 2).
     for (float seed : {2.0f, 3.0f, 4.0f}) {
-        ASSERT_TRUE(surfaces_->AcquireHeldBackdrop(design(seed), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
+        ASSERT_TRUE(
+            surfaces_->AcquireHeldBackdrop(design(seed), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
     }
     for (auto& entry : surfaces_->held()) entry.filled = true;
-    ASSERT_TRUE(surfaces_->AcquireHeldBackdrop(design(1), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
-    ASSERT_TRUE(surfaces_->AcquireHeldBackdrop(design(5), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
+    ASSERT_TRUE(
+        surfaces_->AcquireHeldBackdrop(design(1), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
+    ASSERT_TRUE(
+        surfaces_->AcquireHeldBackdrop(design(5), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
     const uint64_t evicted = BackdropPlateContentKey(design(2), 8, 4, CompositeBlendSpace::Linear);
     for (const auto& entry : surfaces_->held()) EXPECT_NE(entry.key, evicted);
     auto telemetry = surfaces_->Telemetry();
@@ -134,13 +140,16 @@ TEST_F(CompositorSurfacesTest, HeldBackdropsAreFoundByContentAndEvictedLeastRece
     // Past the byte budget the older entries go.
     EXPECT_EQ(CompositorSurfaces::kHeldBudgetBytes, 128u * 1024 * 1024);
     surfaces_->SetBudgetsForTest(CompositorSurfaces::kSurfaceBudgetBytes, 16 * 8 * 8 + 8 * 4 * 8);
-    ASSERT_TRUE(surfaces_->AcquireHeldBackdrop(design(6), 16, 8, CompositeBlendSpace::Linear, &reused, &error));
+    ASSERT_TRUE(
+        surfaces_->AcquireHeldBackdrop(design(6), 16, 8, CompositeBlendSpace::Linear, &reused, &error));
     EXPECT_EQ(surfaces_->Telemetry().entries, 2u);
     // An injected failure names the cache, once.
     surfaces_->FailNextEffectResourceAllocation();
-    EXPECT_FALSE(surfaces_->AcquireHeldBackdrop(design(7), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
+    EXPECT_FALSE(
+        surfaces_->AcquireHeldBackdrop(design(7), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
     EXPECT_EQ(error, "Vulkan could not allocate the held Backdrop cache.");
-    EXPECT_TRUE(surfaces_->AcquireHeldBackdrop(design(7), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
+    EXPECT_TRUE(
+        surfaces_->AcquireHeldBackdrop(design(7), 8, 4, CompositeBlendSpace::Linear, &reused, &error));
 }
 
 TEST_F(CompositorSurfacesTest, AnimatedPlatesAndBuffersAreKeptForReuse) {

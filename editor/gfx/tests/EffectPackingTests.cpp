@@ -61,7 +61,9 @@ TEST_F(EffectPackingTest, StacksAreCutWhereAnEffectNeedsCompletedPixels) {
         {"post effects cut", {bc, Effect(20), Effect(40)}, {{1}, {1}, {1}}},
         {"a special pass ends a segment", {bc, Effect(kReceiverKind), adjust}, {{1, false, true}, {1}}},
         {"aperture leaves the stack", {bc, Effect(kApertureKind), adjust}, {{2}}},
-        {"an optical post effect first reads the pyramid", {Effect(29, {{0, 50}, {1, 40}})}, {{1, false, false, true}}},
+        {"an optical post effect first reads the pyramid",
+         {Effect(29, {{0, 50}, {1, 40}})},
+         {{1, false, false, true}}},
         {"an inactive optical post effect does not", {Effect(29, {{1, 40}})}, {{1}}},
         {"empty stack", {}, {{0}}},
     };
@@ -140,8 +142,9 @@ TEST_F(EffectPackingTest, TheEffectLimitCountsEveryLayerAndPass) {
         bool extraBlur;
         bool fits;
     };
-    for (const Case& c : {Case{"512 fused", 512, false, true}, Case{"513 fused", 513, false, false},
-                          Case{"511 and a blur", 511, true, true}, Case{"512 and a blur", 512, true, false}}) {
+    for (const Case& c :
+         {Case{"512 fused", 512, false, true}, Case{"513 fused", 513, false, false},
+          Case{"511 and a blur", 511, true, true}, Case{"512 and a blur", 512, true, false}}) {
         CompositeLayer a, b;
         a.effects.assign(c.fused / 2, Effect(2));
         b.effects.assign(c.fused - c.fused / 2, Effect(3));
@@ -149,7 +152,8 @@ TEST_F(EffectPackingTest, TheEffectLimitCountsEveryLayerAndPass) {
         EffectPacker packer(surfaces_.get(), slot_.get(), CompositeBlendSpace::Linear);
         std::vector<EffectSegment> segments;
         std::string error;
-        const bool ok = packer.PackLayer(a, &segments, nullptr, &error) && packer.PackLayer(b, &segments, nullptr, &error);
+        const bool ok = packer.PackLayer(a, &segments, nullptr, &error) &&
+                        packer.PackLayer(b, &segments, nullptr, &error);
         EXPECT_EQ(ok, c.fits) << c.label;
         EXPECT_EQ(packer.LimitHit(), !c.fits) << c.label;
     }
@@ -174,7 +178,8 @@ TEST_F(EffectPackingTest, BackdropsTakeOnePlatePerSegmentSizedByTheirDivisor) {
         {"a chosen divisor of 2", 3, 2.2f, 16, 9, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BackdropPlateDivisor(Effect(kBackdropKind, {{0, c.design}, {11, c.divisorChoice}}), c.width, c.height),
+        EXPECT_EQ(BackdropPlateDivisor(Effect(kBackdropKind, {{0, c.design}, {11, c.divisorChoice}}), c.width,
+                                       c.height),
                   c.divisor)
             << c.label;
     }

@@ -33,8 +33,9 @@ void putF4(uint o, vec4 v) { putF2(o, v.xy); putF2(o + 8u, v.zw); }
 
     std::shared_ptr<vy::gpu::vk::ComputePipeline> Kernel(const std::string& probeText, const char* entry) {
         std::string error;
-        auto library = vy::gpu::vk::ShaderLibrary::Compile(AssembleCompositorSource() + kProbeOutput + probeText,
-                                                           vy::gpu::vk::ShaderStage::Compute, {}, {}, &error);
+        auto library =
+            vy::gpu::vk::ShaderLibrary::Compile(AssembleCompositorSource() + kProbeOutput + probeText,
+                                                vy::gpu::vk::ShaderStage::Compute, {}, {}, &error);
         EXPECT_TRUE(library) << error;
         if (!library) return nullptr;
         auto pipeline = vy::gpu::vk::ComputePipeline::Create(context_, *library, entry, 8, 8, &error);

@@ -16,10 +16,12 @@ using kvr::testing::FloatToHalf;
 using kvr::testing::HalfToFloat;
 
 // CPU references of the colour functions, in double precision.
+constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 32, c1 = 3424.0 / 4096, c2 = 2413.0 / 128,
+                 c3 = 2392.0 / 128;
+constexpr double a = 0.17883277, b = 0.28466892, c = 0.55991073, white = 0.26496256;
+
 double ToLinear(double v, int transfer) {
     v = std::max(v, 0.0);
-    const double m1 = 2610.0 / 16384, m2 = 2523.0 / 32, c1 = 3424.0 / 4096, c2 = 2413.0 / 128, c3 = 2392.0 / 128;
-    const double a = 0.17883277, b = 0.28466892, c = 0.55991073, white = 0.26496256;
     switch (transfer) {
         case 3:
             return v;
@@ -41,8 +43,6 @@ double ToLinear(double v, int transfer) {
 
 double ToDisplay(double v, int transfer) {
     v = std::max(v, 0.0);
-    const double m1 = 2610.0 / 16384, m2 = 2523.0 / 32, c1 = 3424.0 / 4096, c2 = 2413.0 / 128, c3 = 2392.0 / 128;
-    const double a = 0.17883277, b = 0.28466892, c = 0.55991073, white = 0.26496256;
     switch (transfer) {
         case 3:
             return v;
@@ -91,10 +91,11 @@ Rgba Decode(Rgba value, const MetalLayerConstants& c) {
     }
     if (c.sourceTransfer == 3) return {straight[0] * alpha, straight[1] * alpha, straight[2] * alpha, alpha};
     Rgb linear;
-    for (int k = 0; k < 3; ++k) linear[k] = ToLinear(std::clamp(straight[k], 0.0, 1.0), static_cast<int>(c.sourceTransfer));
+    for (int k = 0; k < 3; ++k)
+        linear[k] = ToLinear(std::clamp(straight[k], 0.0, 1.0), static_cast<int>(c.sourceTransfer));
     linear = Multiply(kInto[c.sourcePrimaries], linear);
-    return {std::max(linear[0], 0.0) * alpha, std::max(linear[1], 0.0) * alpha, std::max(linear[2], 0.0) * alpha,
-            alpha};
+    return {std::max(linear[0], 0.0) * alpha, std::max(linear[1], 0.0) * alpha,
+            std::max(linear[2], 0.0) * alpha, alpha};
 }
 
 // A picture of half floats, with texel access for the references.
@@ -194,8 +195,8 @@ void probeLayerRead() {
 
 class LayerSamplingTest : public testing::ProgramProbeTest {
 protected:
-    std::vector<float> RunVector(const char* entry, const std::vector<float>& input, uint32_t count, uint32_t code,
-                                 size_t outputWords) {
+    std::vector<float> RunVector(const char* entry, const std::vector<float>& input, uint32_t count,
+                                 uint32_t code, size_t outputWords) {
         auto pipeline = Kernel(kProbes, entry);
         if (!pipeline) return {};
         auto out = OutputBuffer(outputWords);
@@ -222,14 +223,15 @@ void ExpectClose(double gpu, double cpu, double relative, const std::string& wha
 }
 
 TEST_F(LayerSamplingTest, TransferCurvesMatchTheirReferencesBothWays) {
-    const std::vector<float> values = {-0.1f, 0.0f, 0.001f, 0.003f, 0.02f, 0.04045f, 0.2f, 0.5f,
-                                       0.8f,  1.0f, 1.5f,   7.0f,   50.0f, 100.0f};
+    const std::vector<float> values = {-0.1f, 0.0f, 0.001f, 0.003f, 0.02f, 0.04045f, 0.2f,
+                                       0.5f,  0.8f, 1.0f,   1.5f,   7.0f,  50.0f,    100.0f};
     for (int transfer : {0, 1, 2, 3, 4, 5, 9}) {
         const auto out = RunVector("probeTransfers", values, static_cast<uint32_t>(values.size()),
                                    static_cast<uint32_t>(transfer), values.size() * 2);
         ASSERT_EQ(out.size(), values.size() * 2);
         for (size_t i = 0; i < values.size(); ++i) {
-            const std::string what = "transfer " + std::to_string(transfer) + " at " + std::to_string(values[i]);
+            const std::string what =
+                "transfer " + std::to_string(transfer) + " at " + std::to_string(values[i]);
             ExpectClose(out[2 * i], ToLinear(values[i], transfer), 1e-3, what + " to linear");
             ExpectClose(out[2 * i + 1], ToDisplay(values[i], transfer), 1e-3, what + " to display");
         }
@@ -246,7 +248,8 @@ TEST_F(LayerSamplingTest, PrimariesConvertIntoAndOutOfTheWorkingSpace) {
             const Rgb into = Multiply(kInto[table], v), outOf = Multiply(kOutOf[table], v);
             for (size_t k = 0; k < 3; ++k) {
                 ExpectClose(out[6 * i + k], into[k], 1e-5, "into, primaries " + std::to_string(primaries));
-                ExpectClose(out[6 * i + 3 + k], outOf[k], 1e-5, "out of, primaries " + std::to_string(primaries));
+                ExpectClose(out[6 * i + 3 + k], outOf[k], 1e-5,
+                            "out of, primaries " + std::to_string(primaries));
             }
         }
     }
@@ -283,7 +286,8 @@ TEST_F(LayerSamplingTest, LayersAreReadIntoPremultipliedLinearLight) {
         std::vector<std::array<float, 2>> uvs;
         for (int y = 0; y < p.height; y += 2) {
             for (int x = 0; x < p.width; x += 2) {
-                uvs.push_back({(x + 0.5f) / static_cast<float>(p.width), (y + 0.5f) / static_cast<float>(p.height)});
+                uvs.push_back(
+                    {(x + 0.5f) / static_cast<float>(p.width), (y + 0.5f) / static_cast<float>(p.height)});
             }
         }
         return uvs;
@@ -305,7 +309,8 @@ TEST_F(LayerSamplingTest, LayersAreReadIntoPremultipliedLinearLight) {
                 c.sourceTransfer = transfer;
                 c.sourcePrimaries = primaries;
             };
-            cases.push_back({"encoded texel centres", &smooth, edit, centres(smooth), decodedTexel(smooth, with(edit))});
+            cases.push_back(
+                {"encoded texel centres", &smooth, edit, centres(smooth), decodedTexel(smooth, with(edit))});
         }
     }
     {
@@ -315,27 +320,53 @@ TEST_F(LayerSamplingTest, LayersAreReadIntoPremultipliedLinearLight) {
         };
         cases.push_back({"premultiplied", &smooth, edit, centres(smooth), decodedTexel(smooth, with(edit))});
     }
-    cases.push_back({"linear keeps values above 1", &bright, [](MetalLayerConstants& c) { c.sourceTransfer = 3; },
-                     {{0.5f, 0.5f}}, [](float, float) { return Rgba{2.5, 1.7, 0.25, 1}; }});
-    cases.push_back({"other transfers clamp first", &bright, [](MetalLayerConstants&) {}, {{0.5f, 0.5f}},
-                     [](float, float) { return Rgba{1, 1, ToLinear(0.25, 0), 1}; }});
-    cases.push_back({"ignored alpha is opaque straight colour", &hidden,
-                     [](MetalLayerConstants& c) { c.ignoreSourceAlpha = 1; }, {{0.25f, 0.25f}},
-                     [](float, float) { return Rgba{ToLinear(0.6, 0), ToLinear(0.3, 0), ToLinear(0.2, 0), 1}; }});
-    cases.push_back({"near-zero premultiplied alpha is taken as straight", &faint,
-                     [](MetalLayerConstants& c) { c.sourcePremultiplied = 1; }, {{0.25f, 0.25f}},
+    cases.push_back({"linear keeps values above 1",
+                     &bright,
+                     [](MetalLayerConstants& c) { c.sourceTransfer = 3; },
+                     {{0.5f, 0.5f}},
+                     [](float, float) {
+                         return Rgba{2.5, 1.7, 0.25, 1};
+                     }});
+    cases.push_back({"other transfers clamp first",
+                     &bright,
+                     [](MetalLayerConstants&) {},
+                     {{0.5f, 0.5f}},
+                     [](float, float) {
+                         return Rgba{1, 1, ToLinear(0.25, 0), 1};
+                     }});
+    cases.push_back({"ignored alpha is opaque straight colour",
+                     &hidden,
+                     [](MetalLayerConstants& c) { c.ignoreSourceAlpha = 1; },
+                     {{0.25f, 0.25f}},
+                     [](float, float) {
+                         return Rgba{ToLinear(0.6, 0), ToLinear(0.3, 0), ToLinear(0.2, 0), 1};
+                     }});
+    cases.push_back({"near-zero premultiplied alpha is taken as straight",
+                     &faint,
+                     [](MetalLayerConstants& c) { c.sourcePremultiplied = 1; },
+                     {{0.25f, 0.25f}},
                      [&faint, &base](float, float) {
                          MetalLayerConstants c = base;
                          c.sourcePremultiplied = 1;
                          return Decode(faint.At(0, 0), c);
                      }});
-    cases.push_back({"top field first reads even lines only", &lines, [](MetalLayerConstants& c) { c.sourceFieldOrder = 1; },
+    cases.push_back({"top field first reads even lines only",
+                     &lines,
+                     [](MetalLayerConstants& c) { c.sourceFieldOrder = 1; },
                      {{0.1f, 0.05f}, {0.5f, 0.31f}, {0.7f, 0.5f}, {0.9f, 0.77f}, {0.3f, 0.99f}},
-                     [](float, float) { return Rgba{0, 0, 0, 1}; }});
-    cases.push_back({"bottom field first reads odd lines only", &lines, [](MetalLayerConstants& c) { c.sourceFieldOrder = 2; },
+                     [](float, float) {
+                         return Rgba{0, 0, 0, 1};
+                     }});
+    cases.push_back({"bottom field first reads odd lines only",
+                     &lines,
+                     [](MetalLayerConstants& c) { c.sourceFieldOrder = 2; },
                      {{0.1f, 0.05f}, {0.5f, 0.31f}, {0.7f, 0.5f}, {0.3f, 0.99f}},
-                     [](float, float) { return Rgba{1, 1, 1, 1}; }});
-    cases.push_back({"nearest takes the texel containing uv", &smooth, [](MetalLayerConstants& c) {
+                     [](float, float) {
+                         return Rgba{1, 1, 1, 1};
+                     }});
+    cases.push_back({"nearest takes the texel containing uv",
+                     &smooth,
+                     [](MetalLayerConstants& c) {
                          c.sampleKernel = 3;
                          c.sourceTransfer = 3;
                      },
@@ -344,42 +375,65 @@ TEST_F(LayerSamplingTest, LayersAreReadIntoPremultipliedLinearLight) {
     {
         std::vector<std::array<float, 2>> uvs = {{0.13f, 0.21f}, {0.5f, 0.5f}, {0.71f, 0.37f}, {0.9f, 0.88f}};
         const MetalLayerConstants linear = with([](MetalLayerConstants& c) { c.sourceTransfer = 3; });
-        cases.push_back({"Catmull-Rom", &smooth, [](MetalLayerConstants& c) {
+        cases.push_back({"Catmull-Rom", &smooth,
+                         [](MetalLayerConstants& c) {
                              c.sampleKernel = 1;
                              c.sourceTransfer = 3;
                          },
-                         uvs, [&smooth, linear](float u, float v) { return Decode(Filter(smooth, u, v, 2, CatmullRom), linear); },
+                         uvs,
+                         [&smooth, linear](float u, float v) {
+                             return Decode(Filter(smooth, u, v, 2, CatmullRom), linear);
+                         },
                          1.0 / 255});
-        cases.push_back({"windowed sinc", &smooth, [](MetalLayerConstants& c) {
+        cases.push_back({"windowed sinc", &smooth,
+                         [](MetalLayerConstants& c) {
                              c.sampleKernel = 2;
                              c.sourceTransfer = 3;
                          },
-                         uvs, [&smooth, linear](float u, float v) { return Decode(Filter(smooth, u, v, 3, Lanczos3), linear); }});
+                         uvs,
+                         [&smooth, linear](float u, float v) {
+                             return Decode(Filter(smooth, u, v, 3, Lanczos3), linear);
+                         }});
     }
-    cases.push_back({"transparent outside", &smooth, [](MetalLayerConstants& c) { c.sourceTransfer = 3; },
-                     {{1.2f, 0.5f}, {0.5f, -0.1f}}, [](float, float) { return Rgba{0, 0, 0, 0}; }});
-    cases.push_back({"edges clamp otherwise", &smooth, [](MetalLayerConstants& c) { c.sourceTransfer = 3; },
-                     {{1.5f, 0.5f / 7}}, [&smooth, &base](float, float) {
+    cases.push_back({"transparent outside",
+                     &smooth,
+                     [](MetalLayerConstants& c) { c.sourceTransfer = 3; },
+                     {{1.2f, 0.5f}, {0.5f, -0.1f}},
+                     [](float, float) {
+                         return Rgba{0, 0, 0, 0};
+                     }});
+    cases.push_back({"edges clamp otherwise",
+                     &smooth,
+                     [](MetalLayerConstants& c) { c.sourceTransfer = 3; },
+                     {{1.5f, 0.5f / 7}},
+                     [&smooth, &base](float, float) {
                          MetalLayerConstants c = base;
                          c.sourceTransfer = 3;
                          return Decode(smooth.At(8, 0), c);
                      },
-                     1e-3, false});
-    cases.push_back({"a solid answers with its colour", &smooth, [](MetalLayerConstants& c) {
+                     1e-3,
+                     false});
+    cases.push_back({"a solid answers with its colour",
+                     &smooth,
+                     [](MetalLayerConstants& c) {
                          c.solidLayer = 1;
                          c.sourcePrimaries = 2;
                          const float colour[4] = {0.5f, 0.25f, 1.5f, 0.5f};
                          std::memcpy(c.solidColor, colour, sizeof colour);
                      },
-                     {{0.3f, 0.3f}, {3.0f, -1.0f}}, [](float, float) {
+                     {{0.3f, 0.3f}, {3.0f, -1.0f}},
+                     [](float, float) {
                          Rgb l = Multiply(kInto[2], {ToLinear(0.5, 0), ToLinear(0.25, 0), ToLinear(1.0, 0)});
-                         return Rgba{std::max(l[0], 0.0) * 0.5, std::max(l[1], 0.0) * 0.5, std::max(l[2], 0.0) * 0.5, 0.5};
+                         return Rgba{std::max(l[0], 0.0) * 0.5, std::max(l[1], 0.0) * 0.5,
+                                     std::max(l[2], 0.0) * 0.5, 0.5};
                      }});
-    cases.push_back({"frame blending mixes the decoded neighbour", &smooth, [](MetalLayerConstants& c) {
+    cases.push_back({"frame blending mixes the decoded neighbour", &smooth,
+                     [](MetalLayerConstants& c) {
                          c.frameBlend = 1;
                          c.frameBlendWeight = 0.25f;
                      },
-                     centres(smooth), [&smooth, &other, &base](float u, float v) {
+                     centres(smooth),
+                     [&smooth, &other, &base](float u, float v) {
                          const int x = static_cast<int>(u * 9), y = static_cast<int>(v * 7);
                          const Rgba a = Decode(smooth.At(x, y), base), b = Decode(other.At(x, y), base);
                          Rgba m;
@@ -388,22 +442,34 @@ TEST_F(LayerSamplingTest, LayersAreReadIntoPremultipliedLinearLight) {
                      },
                      1e-3, true, &other});
     for (float minify : {1.0f, 4.0f, 9.0f}) {
-        cases.push_back({"mip level by minification", &mip0, [minify](MetalLayerConstants& c) {
+        cases.push_back({"mip level by minification",
+                         &mip0,
+                         [minify](MetalLayerConstants& c) {
                              c.sourceTransfer = 3;
                              c.inverseScale[0] = minify;
                              c.inverseScale[1] = 1.0f;
                          },
-                         {{0.4f, 0.6f}}, [minify](float, float) {
-                             const double level = std::clamp(std::log2(static_cast<double>(minify)), 0.0, 4.0);
+                         {{0.4f, 0.6f}},
+                         [minify](float, float) {
+                             const double level =
+                                 std::clamp(std::log2(static_cast<double>(minify)), 0.0, 4.0);
                              return Rgba{0.2 * level, 0, 0, 1};
                          },
-                         2e-3, true, nullptr, true});
+                         2e-3,
+                         true,
+                         nullptr,
+                         true});
     }
-    cases.push_back({"no mips means level 0", &mip0, [](MetalLayerConstants& c) {
+    cases.push_back({"no mips means level 0",
+                     &mip0,
+                     [](MetalLayerConstants& c) {
                          c.sourceTransfer = 3;
                          c.inverseScale[0] = c.inverseScale[1] = 4.0f;
                      },
-                     {{0.4f, 0.6f}}, [](float, float) { return Rgba{0, 0, 0, 1}; }});
+                     {{0.4f, 0.6f}},
+                     [](float, float) {
+                         return Rgba{0, 0, 0, 1};
+                     }});
 
     auto pipeline = Kernel(kProbes, "probeLayerRead");
     ASSERT_TRUE(pipeline);
@@ -413,7 +479,9 @@ TEST_F(LayerSamplingTest, LayersAreReadIntoPremultipliedLinearLight) {
         if (c.mipmapped) {
             for (int k = 1, size = 8; size >= 1; ++k, size /= 2) {
                 const double value = 0.2 * k;
-                levels.push_back(MakePicture(size, size, [value](int, int) { return Rgba{value, 0, 0, 1}; }).Halves());
+                levels.push_back(MakePicture(size, size, [value](int, int) {
+                                     return Rgba{value, 0, 0, 1};
+                                 }).Halves());
             }
         }
         auto texture = Upload(vk::Format::RgbaHalf, c.picture->width, c.picture->height, levels);
@@ -469,7 +537,7 @@ TEST_F(LayerSamplingTest, PresentEncodesStraightDisplayValuesWithDitherByDepth) 
         double tolerance;  // in output units: rounding plus a dither of up to one step
     };
     const Case cases[] = {
-        {vk::Format::Bgra8, 8, 0, 0, 2.0 / 255}, {vk::Format::Bgra8, 8, 1, 3, 2.0 / 255},
+        {vk::Format::Bgra8, 8, 0, 0, 2.0 / 255},     {vk::Format::Bgra8, 8, 1, 3, 2.0 / 255},
         {vk::Format::Rgb10A2, 10, 4, 2, 2.0 / 1023}, {vk::Format::RgbaHalf, 16, 5, 1, 1e-3},
         {vk::Format::RgbaHalf, 16, 0, 0, 1e-3},
     };
@@ -502,11 +570,13 @@ TEST_F(LayerSamplingTest, PresentEncodesStraightDisplayValuesWithDitherByDepth) 
                 const size_t i = static_cast<size_t>(y * 7 + x);
                 Rgba got;
                 if (c.depth == 8) {
-                    got = {bytes[i * 4 + 2] / 255.0, bytes[i * 4 + 1] / 255.0, bytes[i * 4] / 255.0, bytes[i * 4 + 3] / 255.0};
+                    got = {bytes[i * 4 + 2] / 255.0, bytes[i * 4 + 1] / 255.0, bytes[i * 4] / 255.0,
+                           bytes[i * 4 + 3] / 255.0};
                 } else if (c.depth == 10) {
                     uint32_t w;
                     std::memcpy(&w, bytes + i * 4, 4);
-                    got = {(w & 1023) / 1023.0, ((w >> 10) & 1023) / 1023.0, ((w >> 20) & 1023) / 1023.0, (w >> 30) / 3.0};
+                    got = {(w & 1023) / 1023.0, ((w >> 10) & 1023) / 1023.0, ((w >> 20) & 1023) / 1023.0,
+                           (w >> 30) / 3.0};
                 } else {
                     uint16_t h[4];
                     std::memcpy(h, bytes + i * 8, 8);
@@ -529,7 +599,11 @@ TEST_F(LayerSamplingTest, PresentEncodesStraightDisplayValuesWithDitherByDepth) 
                     }
                 }
                 // The 10-bit output keeps two bits of alpha.
-                ExpectClose(got[3], alpha, c.depth == 8 ? 1.0 / 255 : c.depth == 10 ? 1.0 / 6 : 1e-3, "alpha");
+                ExpectClose(got[3], alpha,
+                            c.depth == 8    ? 1.0 / 255
+                            : c.depth == 10 ? 1.0 / 6
+                                            : 1e-3,
+                            "alpha");
             }
         }
     }

@@ -66,7 +66,8 @@ TEST_F(VideoCompositorTest, BadRequestsFailWithTheirSentenceAndReleaseTheSlot) {
          },
          "The clip's media is offline."},
         {"empty width", [](CompositeRequest& r) { r.width = 0; }, "The composite output size is invalid."},
-        {"negative height", [](CompositeRequest& r) { r.height = -3; }, "The composite output size is invalid."},
+        {"negative height", [](CompositeRequest& r) { r.height = -3; },
+         "The composite output size is invalid."},
         {"boundary past the layers",
          [](CompositeRequest& r) {
              r.layers.resize(1);
@@ -99,8 +100,7 @@ TEST_F(VideoCompositorTest, BadRequestsFailWithTheirSentenceAndReleaseTheSlot) {
              r.toneMappingEnabled = true;
          },
          "The output effect stack exceeds the bounded compositor request limit."},
-        {"an output look needs its kernel",
-         [](CompositeRequest& r) { r.outputLookEnabled = true; },
+        {"an output look needs its kernel", [](CompositeRequest& r) { r.outputLookEnabled = true; },
          "Vulkan could not find the video compositor function: outputEffectPass"},
         {"a slow-shutter layer needs its kernel",
          [&](CompositeRequest& r) {
@@ -156,7 +156,8 @@ TEST_F(VideoCompositorTest, ARequestWithoutLayersIsTheClearedBackgroundAtEachDep
             ASSERT_TRUE(device_->ReadBgra8(frame->texture, 13, 5, &pixels));
             // Opaque black carries the dither: at most one code value.
             for (size_t i = 0; i < pixels.size(); i += 4) {
-                for (int k = 0; k < 3; ++k) ASSERT_LE(pixels[i + k], c.transparent ? 0 : 1) << "pixel " << i / 4;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_LE(pixels[i + k], c.transparent ? 0 : 1) << "pixel " << i / 4;
                 ASSERT_EQ(pixels[i + 3], c.alpha);
             }
         } else {
@@ -174,8 +175,8 @@ TEST_F(VideoCompositorTest, ARequestWithoutLayersIsTheClearedBackgroundAtEachDep
 TEST_F(VideoCompositorTest, BasePipelinesAreBuiltOnceAndLazyOnesOnlyWhenNeeded) {
     EXPECT_FALSE(compositor_.HasPipelineForTest("presentComposite"));
     ASSERT_TRUE(compositor_.Composite(Request(5, 3), true)) << compositor_.LastError();
-    for (const char* kernel :
-         {"clearWorking", "compositeLayerWithEffects", "compositeSimplePlate", "effectSegmentPass", "presentComposite"}) {
+    for (const char* kernel : {"clearWorking", "compositeLayerWithEffects", "compositeSimplePlate",
+                               "effectSegmentPass", "presentComposite"}) {
         EXPECT_TRUE(compositor_.HasPipelineForTest(kernel)) << kernel;
     }
     for (const char* kernel : {"smallGaussianBlur", "lookPyramidPass", "outputLutPass", "shutterMix"}) {
@@ -226,7 +227,8 @@ TEST_F(VideoCompositorTest, ProgramFailuresAreReportedAndTriedAgainNextTime) {
         EXPECT_EQ(fresh.LastError().rfind(c.prefix, 0), 0u) << c.label << ": " << fresh.LastError();
         EXPECT_GT(fresh.LastError().size(), c.prefix.size() - 1) << c.label;
         VideoCompositor::SetSourceFilterForTesting({});
-        EXPECT_EQ(static_cast<bool>(fresh.Composite(Request(3, 3), true)), c.sameCompositorRecovers) << c.label;
+        EXPECT_EQ(static_cast<bool>(fresh.Composite(Request(3, 3), true)), c.sameCompositorRecovers)
+            << c.label;
         VideoCompositor again;
         again.Configure(device_);
         EXPECT_TRUE(again.Composite(Request(3, 3), true)) << c.label << ": " << again.LastError();
