@@ -11,6 +11,7 @@ const char* const kCompositorMainSource = R"(
 #define uint2 uvec2
 #define uint4 uvec4
 #define int2 ivec2
+#define int3 ivec3
 
 layout(binding = 24) uniform sampler kvrLinearClamp;
 layout(binding = 25) uniform sampler kvrNearestClamp;
@@ -21,6 +22,13 @@ layout(binding = 27) uniform sampler kvrLinearMirror;
 layout(binding = 8) uniform texture2D kvrTexture0;
 layout(binding = 9) uniform texture2D kvrTexture1;
 layout(binding = 10) uniform texture2D kvrTexture2;
+layout(binding = 11) uniform texture2D kvrTexture3;
+layout(binding = 12) uniform texture2D kvrTexture4;
+layout(binding = 13) uniform texture2D kvrTexture5;
+layout(binding = 14) uniform texture2D kvrTexture6;
+layout(binding = 15) uniform texture2D kvrTexture7;
+// The output lookup table, bound where the passes that read it take their second texture.
+layout(binding = 9) uniform texture3D kvrVolume1;
 layout(binding = 16) uniform writeonly image2D kvrImage0;
 // Read and written in place; a formatted half-float image (the read/write tier the simple plate needs).
 layout(binding = 17, rgba16f) uniform image2D kvrWorkingImage1;
@@ -493,6 +501,28 @@ float4 pfSampleLevel(int level, float2 uv, texture2D l0, texture2D l1, texture2D
 )";
 
 const char* const kPostFxHlsl = R"(
+float pfLuma(float3 c) {
+    return dot(c, float3(0.2126, 0.7152, 0.0722));
+}
+
+float3 pfStraight(float4 c) {
+    return c.a > 0.00001 ? c.rgb / c.a : float3(0.0);
+}
+
+// A soft-knee highlight pass that keeps the pixel's colour.
+float3 pfBright(float4 c, float threshold, float knee) {
+    float l = pfLuma(pfStraight(c));
+    float soft = max(0.001, knee);
+    float x = max(l - threshold, 0.0);
+    float ramp = clamp(l - threshold + soft, 0.0, 2.0 * soft);
+    x = max(x, ramp * ramp / (4.0 * soft));
+    return c.rgb * x / max(l, 0.0001);
+}
+
+float4 pfOpticalExtract(float4 c, float threshold) {
+    return float4(pfBright(c, threshold, 0.08), 1.0);
+}
+
 // The post effects (kinds 17 to 46) by index; each returns its input until its effect is built.
 float4 effectPost(uint postIndex, float4 color, uint index, float2 uv, LayerConstants c) {
     return color;
@@ -579,6 +609,301 @@ struct MetalAnalogTvConstants {
 layout(std430, binding = 3) readonly buffer KvrSpecialBlock {
     MetalAnalogTvConstants kvrSpecial;
 };
+
+// The pixel of image 0 this thread writes and its centre's uv; false outside the image.
+bool imagePixel(out int2 p, out int2 size, out float2 uv) {
+    p = int2(gl_GlobalInvocationID.xy);
+    size = imageSize(kvrImage0);
+    uv = (float2(p) + 0.5) / float2(size);
+    return p.x < size.x && p.y < size.y;
+}
+
+float4 readBlurSample(texture2D t, float2 uv, bool transparentOutside) {
+    if (transparentOutside && (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)) return float4(0.0);
+    return textureLod(sampler2D(t, kvrLinearClamp), uv, 0.0);
+}
+
+float4 readWorkingStraight(texture2D t, float2 uv) {
+    return textureLod(sampler2D(t, kvrLinearClamp), clamp(uv, 0.0, 1.0), 0.0);
+}
+
+// texture 0 is the pass's input, texture 1 the chain's input (the dry picture), image 0 the output.
+float4 blurMix(float2 uv, float4 blurred, float mixAmount) {
+    if (mixAmount >= 1.0) return blurred;
+    return mix(readWorkingStraight(kvrTexture1, uv), blurred, clamp(mixAmount, 0.0, 1.0));
+}
+
+void smallGaussianBlur() {
+    BlurConstants c = loadBlurConstants();
+    int2 p, size;
+    float2 uv;
+    if (!imagePixel(p, size, uv)) return;
+    float2 s = c.offset / float2(max(c.inputSize, uint2(1u)));
+    bool outside = c.transparentOutside != 0u;
+    float4 sum = readBlurSample(kvrTexture0, uv, outside) * 0.20;
+    sum += (readBlurSample(kvrTexture0, uv + float2(s.x, 0.0), outside) +
+            readBlurSample(kvrTexture0, uv - float2(s.x, 0.0), outside) +
+            readBlurSample(kvrTexture0, uv + float2(0.0, s.y), outside) +
+            readBlurSample(kvrTexture0, uv - float2(0.0, s.y), outside)) * 0.12;
+    sum += (readBlurSample(kvrTexture0, uv + s, outside) + readBlurSample(kvrTexture0, uv - s, outside) +
+            readBlurSample(kvrTexture0, uv + float2(s.x, -s.y), outside) +
+            readBlurSample(kvrTexture0, uv + float2(-s.x, s.y), outside)) * 0.08;
+    imageStore(kvrImage0, p, blurMix(uv, sum, c.mixAmount));
+}
+
+void kawaseBlurPass() {
+    BlurConstants c = loadBlurConstants();
+    int2 p, size;
+    float2 uv;
+    if (!imagePixel(p, size, uv)) return;
+    float2 s = max(0.5, c.offset) / float2(max(c.inputSize, uint2(1u)));
+    bool outside = c.transparentOutside != 0u;
+    float4 sum = readBlurSample(kvrTexture0, uv + s, outside) + readBlurSample(kvrTexture0, uv - s, outside) +
+                 readBlurSample(kvrTexture0, uv + float2(s.x, -s.y), outside) +
+                 readBlurSample(kvrTexture0, uv + float2(-s.x, s.y), outside);
+    imageStore(kvrImage0, p, blurMix(uv, sum * 0.25, c.mixAmount));
+}
+
+// texture 0 the picture, texture 1 its frame-blend neighbour, buffer 1 the layer constants.
+float4 lookPyramidRead(float2 uv, LookPyramidConstants pc) {
+    float4 v = pc.decode != 0u ? readLayerLinear(kvrTexture0, kvrTexture1, uv, kvrLayer, false)
+                               : textureLod(sampler2D(kvrTexture0, kvrLinearClamp), uv, 0.0);
+    if (pc.opticalThresholdPlusOne > 0.0) v = pfOpticalExtract(v, pc.opticalThresholdPlusOne - 1.0);
+    return v;
+}
+
+void lookPyramidPass() {
+    LookPyramidConstants pc = loadLookPyramidConstants();
+    int2 p, size;
+    float2 uv;
+    if (!imagePixel(p, size, uv)) return;
+    float2 tap = 0.5 / float2(max(pc.inputSize, uint2(1u)));
+    float4 sum = lookPyramidRead(uv + tap, pc) + lookPyramidRead(uv - tap, pc) +
+                 lookPyramidRead(uv + float2(tap.x, -tap.y), pc) + lookPyramidRead(uv + float2(-tap.x, tap.y), pc);
+    imageStore(kvrImage0, p, sum * 0.25);
+}
+
+float3 pyramidStraight(texture2D level, float2 uv) {
+    float4 v = textureLod(sampler2D(level, kvrLinearClamp), clamp(uv, 0.0, 1.0), 0.0);
+    return v.a > 0.00001 ? v.rgb / v.a : float3(0.0);
+}
+
+float3 pyramidLevelStraight(float level, float2 uv) {
+    int k = int(clamp(level, 0.0, 6.0));
+    if (k == 0) return pyramidStraight(kvrTexture1, uv);
+    if (k == 1) return pyramidStraight(kvrTexture2, uv);
+    if (k == 2) return pyramidStraight(kvrTexture3, uv);
+    if (k == 3) return pyramidStraight(kvrTexture4, uv);
+    if (k == 4) return pyramidStraight(kvrTexture5, uv);
+    if (k == 5) return pyramidStraight(kvrTexture6, uv);
+    return pyramidStraight(kvrTexture7, uv);
+}
+
+struct LookBlurs {
+    float3 diffusion;
+    float3 halation;
+    float3 clarity;
+    float3 soften;
+    float3 bloom;
+    float3 focus;
+    float3 streak;
+};
+
+// The seven pyramid levels are textures 1 to 7; lookParams holds the look being evaluated.
+LookBlurs readLookPyramid(float2 readUv, float2 pixelUv, float2 imageSize) {
+    LookBlurs b;
+    b.diffusion = b.halation = b.clarity = b.soften = b.bloom = b.focus = b.streak = float3(0.0);
+    if (!(LK_PYRAMID > 0.5)) return b;
+    LookPyramidTaps taps;
+    taps.level[0] = pyramidStraight(kvrTexture1, readUv);
+    taps.level[1] = pyramidStraight(kvrTexture2, readUv);
+    taps.level[2] = pyramidStraight(kvrTexture3, readUv);
+    taps.level[3] = pyramidStraight(kvrTexture4, readUv);
+    taps.level[4] = pyramidStraight(kvrTexture5, readUv);
+    taps.level[5] = pyramidStraight(kvrTexture6, readUv);
+    taps.level[6] = pyramidStraight(kvrTexture7, readUv);
+    b.clarity = taps.level[0];
+    b.diffusion = LookPyramidBlend(taps.level[0], taps.level[1], taps.level[2], float2(LK_DIFFUSION_SIZE));
+    b.halation = LookPyramidBlend(taps.level[0], taps.level[1], taps.level[2], float2(LK_HALATION_SIZE));
+    b.soften = LookPyramidBlend(taps.level[0], taps.level[1], taps.level[2], float2(LK_SOFTEN_RADIUS));
+    if (LookBloomActive()) b.bloom = LookPyramidBloom(taps, float2(LK_BLOOM_SIZE));
+    if (LookFocusActive()) b.focus = LookPyramidBlendWide(taps, float2(LookFocusBlurSize(pixelUv, imageSize)));
+    if (LookStreakActive()) {
+        int arms = LookStreakArmCount();
+        float3 sum = float3(0.0);
+        for (int arm = 0; arm < arms; ++arm) {
+            float2 axis = LookStreakAxis(arm, arms);
+            for (int tap = 0; tap < LOOK_STREAK_TAPS; ++tap) {
+                float2 offset = LookStreakTapOffset(axis, tap, imageSize);
+                float level = clamp(LookStreakTapLevel(tap, imageSize), 2.0, 6.0);
+                float weight = LookStreakTapWeight(tap);
+                sum += (pyramidLevelStraight(level, readUv + offset) + pyramidLevelStraight(level, readUv - offset)) *
+                       weight;
+            }
+        }
+        b.streak = sum / max(float(arms) * LookStreakWeightTotal(), 0.00001);
+    }
+    return b;
+}
+
+float shoulder(float v, float knee) {
+    v = max(v, 0.0);
+    knee = clamp(knee, 0.0, 1.0);
+    if (v <= knee) return v;
+    if (knee >= 0.9999) return min(v, 1.0);
+    float over = v - knee;
+    return knee + over / (1.0 + over / (1.0 - knee));
+}
+
+// smoothstep with equal edges is undefined in GLSL; its limit is a step.
+float edgeStep(float e0, float e1, float x) {
+    return e1 > e0 ? smoothstep(e0, e1, x) : (x >= e1 ? 1.0 : 0.0);
+}
+
+float outputLuma(float3 c) {
+    return dot(max(c, 0.0), float3(0.2126, 0.7152, 0.0722));
+}
+
+float3 toneMapColour(float3 colour, float4 p) {
+    colour *= exp2(clamp(p.x, -10.0, 10.0));
+    float knee = clamp(p.z / 100.0, 0.0, 1.0);
+    float level = outputLuma(colour);
+    if (p.w >= 0.5 && p.w <= 1.5) {
+        colour = float3(shoulder(colour.r, knee), shoulder(colour.g, knee), shoulder(colour.b, knee));
+    } else {
+        float l = p.w >= 1.5 ? max(colour.r, max(colour.g, colour.b)) : level;
+        if (l > 0.000001) colour *= shoulder(l, knee) / l;
+    }
+    float highlight = edgeStep(knee, 1.0, level);
+    float saturation = clamp(p.y / 100.0, 0.0, 1.0);
+    return mix(float3(outputLuma(colour)), colour, mix(1.0, saturation, highlight));
+}
+
+float3 sdrConformColour(float3 colour, float4 p) {
+    colour *= exp2(clamp(p.x, -100.0, 100.0) / 50.0);
+    float a = clamp(p.y, -99.0, 99.0);
+    colour = (colour - 0.18) * ((100.0 + a) / (100.0 - a)) + 0.18;
+    float softness = clamp(p.z / 100.0, 0.0, 1.0);
+    if (softness <= 0.0001) return clamp(colour, 0.0, 1.0);
+    float l = outputLuma(colour);
+    if (l > 0.000001) colour *= shoulder(l, 1.0 - 0.8 * softness) / l;
+    return colour;
+}
+
+// The composite (texture 0) at uv as straight colour, with its alpha.
+float3 compositeStraight(float2 uv, out float alpha) {
+    float4 v = readWorkingStraight(kvrTexture0, uv);
+    alpha = clamp(v.a, 0.0, 1.0);
+    return alpha > 0.00001 ? v.rgb / alpha : v.rgb;
+}
+
+float3 workingStraightAt(float2 uv) {
+    float alpha;
+    return compositeStraight(uv, alpha);
+}
+
+float3 outputLookColour(float3 colour, float2 uv, float2 size) {
+    for (int i = 0; i < 32; ++i) lookParams[i] = kvrEffects[0].parameters[i];
+    float2 readUv = LookCreativeUv(LookGlassUv(uv, size) + LookWeaveDrift(uv * size) / size, size);
+    float3 original = colour;
+    colour = workingStraightAt(readUv);
+    float red = LookAberrationRedAmount();
+    float blue = LookAberrationBlueAmount();
+    if (red != 0.0 || blue != 0.0) {
+        colour.r = workingStraightAt(LookAberrationUv(readUv, red)).r;
+        colour.b = workingStraightAt(LookAberrationUv(readUv, blue)).b;
+    }
+    float3 cross = colour;
+    if (LK_CREATIVE > 0.5 && (LK_INK > 0.0 || LK_PLASTIC > 0.0)) {
+        float2 t = 1.0 / size;
+        cross = (workingStraightAt(readUv + float2(t.x, 0.0)) + workingStraightAt(readUv - float2(t.x, 0.0)) +
+                 workingStraightAt(readUv + float2(0.0, t.y)) + workingStraightAt(readUv - float2(0.0, t.y))) * 0.25;
+    }
+    LookBlurs b = readLookPyramid(readUv, uv, size);
+    return LookChainCore(colour, original, readUv, size, b.diffusion, b.halation, b.clarity, cross, b.soften, b.bloom,
+                         b.focus, b.streak);
+}
+
+// texture 0 the composite, textures 1 to 7 the look pyramid, buffer 0 the step's record.
+void outputEffectPass() {
+    int2 p, size;
+    float2 uv;
+    if (!imagePixel(p, size, uv)) return;
+    float alpha;
+    float3 colour = compositeStraight(uv, alpha);
+    uint kind = kvrEffects[0].header.x;
+    float4 p0 = kvrEffects[0].parameters[0];
+    if (kind == 8u) {
+        colour = outputLookColour(colour, uv, float2(size));
+    } else if (kind == 101u || kind == 102u) {
+        colour = kind == 101u ? toneMapColour(colour, p0) : sdrConformColour(colour, p0);
+        float peak = max(colour.r, max(colour.g, colour.b));
+        if (peak > 1.0) colour /= peak;
+    }
+    imageStore(kvrImage0, p, float4(max(colour, 0.0) * alpha, alpha));
+}
+
+float3 lutTexel(int3 p) {
+    return texelFetch(kvrVolume1, p, 0).rgb;
+}
+
+// texture 0 the composite, texture 1 the 3D table.
+void outputLutPass() {
+    MetalLutConstants lc = loadLutConstants();
+    int2 p, size;
+    float2 uv;
+    if (!imagePixel(p, size, uv)) return;
+    float alpha;
+    float3 colour = compositeStraight(uv, alpha);
+    float n = lc.domainMinAndSize.w;
+    float3 position = clamp((colour - lc.domainMinAndSize.xyz) * lc.domainScale.xyz, 0.0, 1.0) * (n - 1.0);
+    int3 lo = int3(floor(position));
+    int3 hi = min(lo + 1, int3(int(n) - 1));
+    float3 f = position - float3(lo);
+    float3 c000 = lutTexel(lo);
+    float3 c111 = lutTexel(hi);
+    float3 c100 = lutTexel(int3(hi.x, lo.y, lo.z));
+    float3 c010 = lutTexel(int3(lo.x, hi.y, lo.z));
+    float3 c001 = lutTexel(int3(lo.x, lo.y, hi.z));
+    float3 c110 = lutTexel(int3(hi.x, hi.y, lo.z));
+    float3 c101 = lutTexel(int3(hi.x, lo.y, hi.z));
+    float3 c011 = lutTexel(int3(lo.x, hi.y, hi.z));
+    float3 r;
+    if (f.x >= f.y && f.y >= f.z) {
+        r = c000 + f.x * (c100 - c000) + f.y * (c110 - c100) + f.z * (c111 - c110);
+    } else if (f.x >= f.z && f.z > f.y) {
+        r = c000 + f.x * (c100 - c000) + f.z * (c101 - c100) + f.y * (c111 - c101);
+    } else if (f.z > f.x && f.x >= f.y) {
+        r = c000 + f.z * (c001 - c000) + f.x * (c101 - c001) + f.y * (c111 - c101);
+    } else if (f.y > f.x && f.z >= f.y) {
+        r = c000 + f.z * (c001 - c000) + f.y * (c011 - c001) + f.x * (c111 - c011);
+    } else if (f.y > f.x && f.y > f.z && f.z >= f.x) {
+        r = c000 + f.y * (c010 - c000) + f.z * (c011 - c010) + f.x * (c111 - c011);
+    } else {
+        r = c000 + f.y * (c010 - c000) + f.x * (c110 - c010) + f.z * (c111 - c110);
+    }
+    imageStore(kvrImage0, p, float4(max(r, 0.0) * alpha, alpha));
+}
+
+// texture 0 the accumulator, texture 1 the extra picture.
+void shutterMix() {
+    ShutterMixConstants c = loadShutterMixConstants();
+    int2 p = int2(gl_GlobalInvocationID.xy);
+    if (p.x >= int(c.size.x) || p.y >= int(c.size.y)) return;
+    float2 uv = (float2(p) + 0.5) / float2(c.size);
+    float4 a = textureLod(sampler2D(kvrTexture0, kvrNearestClamp), uv, 0.0);
+    float4 e = textureLod(sampler2D(kvrTexture1, kvrNearestClamp), uv, 0.0);
+    if (c.extraIgnoreAlpha != 0u) e.a = 1.0;
+    if (c.extraLinear == 0u) {
+        float alpha = clamp(e.a, 0.0, 1.0);
+        float3 straight = c.extraPremultiplied != 0u && alpha > 0.00001 ? e.rgb / alpha : e.rgb;
+        float3 linear = toWorkingPrimaries(toLinear(clamp(straight, 0.0, 1.0), c.extraTransfer), c.extraPrimaries);
+        e = float4(max(linear, 0.0) * alpha, alpha);
+    }
+    float4 r = mix(a, e, clamp(c.weight, 0.0, 1.0));
+    r.rgb *= max(c.glowGain, 0.0);
+    imageStore(kvrImage0, p, r);
+}
 
 float4 effectLens(float4 color, uint index, float2 uv, LayerConstants c) {
     return color;

@@ -116,6 +116,7 @@ public:
     const std::shared_ptr<vy::gpu::vk::Texture>& placementSurface() const { return placement_; }
     const std::shared_ptr<vy::gpu::vk::Texture>& zeroDestination() const { return zero_; }
     const std::shared_ptr<vy::gpu::vk::Texture>& lutTexture() const { return lutTexture_; }
+    const vy::color::CubeLut* lutTable() const { return lutSource_.get(); }
 
     void FailNextEffectResourceAllocation() { failNext_ = true; }
     // Replaces the device's recommended working set (0 restores it) and its unified-memory answer.

@@ -1,5 +1,7 @@
 #include "editor/gfx/VideoCompositor.h"
 
+#include "editor/gfx/VideoCompositorImpl.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -25,13 +27,13 @@ namespace {
 std::mutex gFilterMutex;
 std::function<std::string(std::string)> gSourceFilter;
 
-std::string ProgramSource() {
-    std::string source = AssembleCompositorSource();
-    std::lock_guard lock(gFilterMutex);
-    return gSourceFilter ? gSourceFilter(std::move(source)) : source;
+bool IsOrdinary(const CompositeLayer& layer) {
+    return !layer.adjustment && !layer.solid;
 }
 
-std::filesystem::path ShaderCacheFolder() {
+}  // namespace
+
+std::filesystem::path CompositorShaderCacheFolder() {
     auto paths = vy::platform::ResolveAppPaths();
     return paths ? paths->cacheDirectory / "shaders" : std::filesystem::path();
 }
@@ -43,55 +45,10 @@ std::string CompilerDescription(const std::string& error) {
     return error.rfind(kLead, 0) == 0 ? error.substr(kLead.size()) : error;
 }
 
-bool IsOrdinary(const CompositeLayer& layer) {
-    return !layer.adjustment && !layer.solid;
+std::string FilteredProgramSource(std::string source) {
+    std::lock_guard lock(gFilterMutex);
+    return gSourceFilter ? gSourceFilter(std::move(source)) : source;
 }
-
-}  // namespace
-
-struct VideoCompositor::Impl {
-    struct Pipelines {
-        std::shared_ptr<vk::ComputePipeline> clearWorking;
-        std::shared_ptr<vk::ComputePipeline> compositeLayerWithEffects;
-        std::shared_ptr<vk::ComputePipeline> compositeSimplePlate;
-        std::shared_ptr<vk::ComputePipeline> effectSegmentPass;
-        std::shared_ptr<vk::ComputePipeline> presentComposite;
-        std::shared_ptr<vk::ComputePipeline> smallGaussianBlur;
-        std::shared_ptr<vk::ComputePipeline> kawaseBlurPass;
-        std::shared_ptr<vk::ComputePipeline> lookPyramidPass;
-        std::shared_ptr<vk::ComputePipeline> renderHeldBackdrop;
-        std::shared_ptr<vk::ComputePipeline> shutterMix;
-        std::shared_ptr<vk::ComputePipeline> outputEffectPass;
-        std::shared_ptr<vk::ComputePipeline> outputLutPass;
-    };
-
-    std::shared_ptr<vy::ui::GraphicsDevice> device;
-    std::shared_ptr<vk::Context> context;
-    std::unique_ptr<vk::Queue> queue;
-    std::shared_ptr<vk::ShaderLibrary> library;
-    Pipelines pipelines;
-    std::unique_ptr<CompositorSurfaces> surfaces;
-    std::string lastError;
-    bool forceGeneralPath = false;
-
-    bool Fail(std::string message) {
-        lastError = std::move(message);
-        return false;
-    }
-
-    bool ReadWriteTier2() const {
-        // Every device this layer accepts reads and writes rgba16f storage images with a format.
-        return !forceGeneralPath;
-    }
-
-    bool EnsurePipeline();
-    bool EnsureComputePipeline(std::shared_ptr<vk::ComputePipeline>& slot, const char* name);
-    bool EnsureRequestPipelines(const CompositeRequest& request,
-                                const std::vector<std::vector<EffectSegment>>& layerSegments,
-                                const std::vector<EffectSegment>& outputSegments);
-    void Dispatch(vk::ComputeEncoder& encoder, int width, int height) { encoder.Dispatch(width, height); }
-    std::shared_ptr<vk::ComputePipeline>* PipelineNamed(std::string_view name);
-};
 
 bool VideoCompositor::Impl::EnsurePipeline() {
     if (pipelines.clearWorking && pipelines.compositeLayerWithEffects && pipelines.effectSegmentPass &&
@@ -110,8 +67,9 @@ bool VideoCompositor::Impl::EnsurePipeline() {
     if (!queue) queue = std::make_unique<vk::Queue>(context);
     if (!library) {
         std::string error;
-        library = vk::ShaderLibrary::Compile(ProgramSource(), vk::ShaderStage::Compute, {},
-                                             ShaderCacheFolder(), &error);
+        library =
+            vk::ShaderLibrary::Compile(FilteredProgramSource(AssembleCompositorSource()),
+                                       vk::ShaderStage::Compute, {}, CompositorShaderCacheFolder(), &error);
         if (!library)
             return Fail("Vulkan could not compile the video compositor: " + CompilerDescription(error));
     }
@@ -250,6 +208,11 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
     if (!slot) return std::nullopt;
 
     bool locked = false;
+    // A more specific message from a step inside (surfaces, the pyramid) is kept.
+    const auto kOutputStackFailure = [&impl] {
+        return impl.lastError.empty() ? std::string("Vulkan could not encode the output color effect stack.")
+                                      : std::string();
+    };
     // Every failure from here releases the slot and the submission lock.
     auto fail = [&](std::string message) -> std::optional<CompositeSurface> {
         if (!message.empty()) impl.lastError = std::move(message);
@@ -310,13 +273,55 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
         encoder.SetPushConstants(&clearAlpha, sizeof clearAlpha);
         impl.Dispatch(encoder, request.width, request.height);
     }
-    for (const CompositeLayer& layer : request.layers) {
+    // The output stack grades what lies below the boundary: tone mapping, output look, lookup table and
+    // SDR conform, each a full-frame pass from current into the other working picture.
+    const bool hasOutputStack = !outputSegments.empty() || request.outputLut;
+    bool outputStackDone = false;
+    auto runOutputStack = [&]() {
+        outputStackDone = true;
+        bool lutDone = !request.outputLut;
+        auto lutStep = [&]() {
+            lutDone = true;
+            if (!impl.EncodeOutputLut(*commands, *working[current], *working[1 - current])) return false;
+            current = 1 - current;
+            return true;
+        };
+        for (const EffectSegment& segment : outputSegments) {
+            if (packer.RecordAt(segment.offset).header[0] == kSdrConformKind && !lutDone && !lutStep())
+                return false;
+            const CompositorSurfaces::EffectSurfaces* pyramid = nullptr;
+            if (segment.needsLookPyramid) {
+                auto* set = impl.surfaces->AcquireEffectSurfaces(*slot, request.width, request.height,
+                                                                 &impl.lastError);
+                if (!set || !impl.EncodeLookPyramid(commands.get(), set, working[current], working[current],
+                                                    MetalLayerConstants{}, false, -1.0f)) {
+                    return false;
+                }
+                pyramid = set;
+            }
+            if (!impl.EncodeOutputEffect(*commands, *slot->effectBuffer, segment.offset, *working[current],
+                                         *working[1 - current], pyramid)) {
+                return false;
+            }
+            current = 1 - current;
+        }
+        return lutDone || lutStep();
+    };
+    for (size_t m = 0; m < request.layers.size(); ++m) {
+        if (hasOutputStack && !outputStackDone && m == request.outputEffectBoundary && !runOutputStack()) {
+            return fail(kOutputStackFailure());
+        }
+        const CompositeLayer& layer = request.layers[m];
         if (!(layer.opacity > 0.0f)) continue;
         const bool sized = layer.sourceWidth >= 1 && layer.sourceHeight >= 1;
         if (layer.adjustment && !sized) return fail("An adjustment layer has no composite to grade.");
         if (IsOrdinary(layer) && (!layer.source.texture || !sized)) {
             return fail("A compositor layer is not a completed Vulkan RGB surface.");
         }
+    }
+    if (hasOutputStack && !outputStackDone && request.outputEffectBoundary == request.layers.size() &&
+        !runOutputStack()) {
+        return fail(kOutputStackFailure());
     }
 
     {

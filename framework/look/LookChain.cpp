@@ -27,7 +27,7 @@ float2 LookGlassUv(float2 uv, float2 size) {
 }
 
 float2 LookWeaveDrift(float2 texel) {
-    return texel;
+    return float2(0.0);
 }
 
 float2 LookCreativeUv(float2 uv, float2 size) {

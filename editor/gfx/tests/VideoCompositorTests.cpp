@@ -5,12 +5,19 @@
 #include <cstring>
 #include <thread>
 
+#include "framework/color/CubeLut.h"
+#include "framework/gpu/Buffer.h"
+#include "framework/gpu/CommandBuffer.h"
 #include "framework/gpu/Context.h"
+#include "framework/gpu/Texture.h"
 #include "framework/ui/GraphicsDevice.h"
 #include "testing/GpuContext.h"
+#include "testing/HalfFloat.h"
 
 namespace kvr::gfx {
 namespace {
+
+namespace vk = vy::gpu::vk;
 
 class VideoCompositorTest : public kvr::testing::GpuTest {
 protected:
@@ -100,15 +107,6 @@ TEST_F(VideoCompositorTest, BadRequestsFailWithTheirSentenceAndReleaseTheSlot) {
              r.toneMappingEnabled = true;
          },
          "The output effect stack exceeds the bounded compositor request limit."},
-        {"an output look needs its kernel", [](CompositeRequest& r) { r.outputLookEnabled = true; },
-         "Vulkan could not find the video compositor function: outputEffectPass"},
-        {"a slow-shutter layer needs its kernel",
-         [&](CompositeRequest& r) {
-             r.layers.resize(1);
-             r.layers[0].source.texture = reinterpret_cast<void*>(1);
-             r.layers[0].temporalSampleCount = 2;
-         },
-         "Vulkan could not find the video compositor function: shutterMix"},
         {"particles need the particle program",
          [](CompositeRequest& r) {
              r.layers.resize(1);
@@ -169,6 +167,43 @@ TEST_F(VideoCompositorTest, ARequestWithoutLayersIsTheClearedBackgroundAtEachDep
                 ASSERT_EQ(word >> 30, c.alpha);
             }
         }
+    }
+}
+
+TEST_F(VideoCompositorTest, TheOutputStackGradesWhatLiesBelowItsBoundary) {
+    // A table that maps black to a known colour makes the stack visible on the cleared background.
+    auto lut = std::make_shared<vy::color::CubeLut>();
+    lut->size = 2;
+    lut->entries.assign(8, {1.0f, 1.0f, 1.0f});
+    lut->entries[0] = {0.5f, 0.25f, 0.125f};
+    struct Case {
+        const char* label;
+        size_t layers;
+        uint64_t boundary;
+    };
+    for (const Case& c :
+         {Case{"no layers", 0, 0}, Case{"boundary at the top", 2, 2}, Case{"boundary at the bottom", 2, 0}}) {
+        CompositeRequest request = Request(5, 3);
+        request.outputBitDepth = 16;
+        request.outputTransfer = CompositeTransfer::Linear;
+        request.outputLut = lut;
+        request.toneMappingEnabled = true;  // at rest: exposure 0, knee 0 leaves black black
+        request.sdrConformEnabled = true;
+        request.layers.resize(c.layers);
+        for (auto& layer : request.layers) layer.opacity = 0;
+        request.outputEffectBoundary = c.boundary;
+        auto frame = compositor_.Composite(request, true);
+        ASSERT_TRUE(frame) << c.label << ": " << compositor_.LastError();
+        vk::Queue queue(context_);
+        auto commands = queue.MakeCommandBuffer(nullptr);
+        auto read = commands->ReadBack(*static_cast<vk::Texture*>(frame->texture), 0, nullptr);
+        ASSERT_TRUE(commands->Commit(nullptr));
+        commands->WaitUntilCompleted();
+        const auto* h = static_cast<const uint16_t*>(read->Data());
+        EXPECT_NEAR(kvr::testing::HalfToFloat(h[0]), 0.5f, 1e-3f) << c.label;
+        EXPECT_NEAR(kvr::testing::HalfToFloat(h[1]), 0.25f, 1e-3f) << c.label;
+        EXPECT_NEAR(kvr::testing::HalfToFloat(h[2]), 0.125f, 1e-3f) << c.label;
+        EXPECT_EQ(kvr::testing::HalfToFloat(h[3]), 1.0f) << c.label;
     }
 }
 
@@ -233,6 +268,20 @@ TEST_F(VideoCompositorTest, ProgramFailuresAreReportedAndTriedAgainNextTime) {
         again.Configure(device_);
         EXPECT_TRUE(again.Composite(Request(3, 3), true)) << c.label << ": " << again.LastError();
     }
+}
+
+TEST_F(VideoCompositorTest, ARenamedKernelFailsOnlyTheRequestsThatNeedIt) {
+    VideoCompositor::SetSourceFilterForTesting([](std::string s) {
+        const std::string name = "void outputEffectPass(";
+        return s.replace(s.find(name), name.size(), "void outputEffectPassRenamed(");
+    });
+    VideoCompositor renamed;
+    renamed.Configure(device_);
+    CompositeRequest graded = Request(6, 4);
+    graded.toneMappingEnabled = true;
+    EXPECT_FALSE(renamed.Composite(graded, true));
+    EXPECT_EQ(renamed.LastError(), "Vulkan could not find the video compositor function: outputEffectPass");
+    EXPECT_TRUE(renamed.Composite(Request(6, 4), true)) << renamed.LastError();
 }
 
 TEST_F(VideoCompositorTest, HeldFramesTakeTheirOwnSlotsAndDroppedOnesAreReused) {
