@@ -244,6 +244,32 @@ float3 fromWorkingPrimaries(float3 rgb, uint primaries) {
     return rgb;
 }
 
+float blendChannel(float s, float d, uint mode) {
+    switch (mode) {
+        case 1u: return s * d;
+        case 2u: return s + d - s * d;
+        case 3u: return d < 0.5 ? 2.0 * s * d : 1.0 - 2.0 * (1.0 - s) * (1.0 - d);
+        case 4u: return min(s, d);
+        case 5u: return max(s, d);
+        case 6u: return min(1.0, d / max(1.0 - s, 0.00001));
+        case 7u: return 1.0 - min(1.0, (1.0 - d) / max(s, 0.00001));
+        case 8u: return s < 0.5 ? 2.0 * s * d : 1.0 - 2.0 * (1.0 - s) * (1.0 - d);
+        case 9u: {
+            float D = d >= 0.25 ? sqrt(max(d, 0.0)) : ((16.0 * d - 12.0) * d + 4.0) * d;
+            return s < 0.5 ? d - (1.0 - 2.0 * s) * d * (1.0 - d) : d + (2.0 * s - 1.0) * (D - d);
+        }
+        case 10u: return abs(d - s);
+        case 11u: return s + d - 2.0 * s * d;
+        case 12u: return min(1.0, s + d);
+        case 13u: return max(0.0, d - s);
+        default: return s;
+    }
+}
+
+float3 blendColor(float3 s, float3 d, uint mode) {
+    return float3(blendChannel(s.r, d.r, mode), blendChannel(s.g, d.g, mode), blendChannel(s.b, d.b, mode));
+}
+
 float hashNoise(float2 p) {
     return fract(sin(dot(p, float2(12.9898, 78.233))) * 43758.5453);
 }
@@ -931,59 +957,145 @@ float4 applyFusedEffect(uint kind, uint index, float4 color, float2 uv, LayerCon
     }
 }
 
-float4 applyLayerEffects(float4 color, float2 uv, LayerConstants c) {
-    for (uint i = 0u; i < c.effectCount; ++i) color = applyFusedEffect(kvrEffects[i].header.x, i, color, uv, c);
-    return color;
+// The fused chain at one source point: the transform pre-pass moves the read, then every other effect
+// treats the straight colour and alpha, blended back toward its input by its Mix (slot 94).
+float4 applyLayerEffects(texture2D picture, texture2D neighbour, float2 uv, LayerConstants c) {
+    float opacity = 1.0;
+    float2 size = float2(max(c.sourceSize, uint2(1u)));
+    for (uint i = 0u; i < c.effectCount; ++i) {
+        if (kvrEffects[i].header.x != 0u) continue;
+        float4 p0 = kvrEffects[i].parameters[0];
+        float2 pixel = (uv - 0.5) * size - p0.xy;
+        float angle = radians(-p0.w);
+        pixel = float2(pixel.x * cos(angle) - pixel.y * sin(angle), pixel.x * sin(angle) + pixel.y * cos(angle));
+        uv = pixel / max(0.0001, p0.z / 100.0) / size + 0.5;
+        opacity *= clamp(kvrEffects[i].parameters[1].x / 100.0, 0.0, 1.0);
+    }
+    float4 value = readLayerLinear(picture, neighbour, uv, c, true) * opacity;
+    for (uint i = 0u; i < c.effectCount; ++i) {
+        uint kind = kvrEffects[i].header.x;
+        float mixSlot = kvrEffects[i].parameters[23].z;
+        if (kind <= 1u || (kind >= 17u && kind <= 46u && !(mixSlot > 0.0))) continue;
+        float4 dry = value;
+        float alpha = clamp(value.a, 0.0, 1.0);
+        float3 colour = alpha > 0.00001 ? value.rgb / alpha : value.rgb;
+        float4 treated = applyFusedEffect(kind, i, float4(colour, alpha), uv, c);
+        value = float4(max(treated.rgb, 0.0) * treated.a, treated.a);
+        float m = clamp(mixSlot / 100.0, 0.0, 1.0);
+        if (m < 1.0) value = mix(dry, value, m);
+    }
+    return value;
 }
 
-// Output pixel centre to source uv: undo the position, rotation (clockwise on screen) and scale.
-float2 placeLayerUv(float2 pixel, LayerConstants c) {
+// Output pixel centre into the layer's rotated frame (rotation clockwise on screen).
+float2 layerLocal(float2 pixel, LayerConstants c) {
     float2 d = pixel - c.position;
     float s = c.rotationSinCos.x;
     float k = c.rotationSinCos.y;
-    float2 unrotated = float2(k * d.x + s * d.y, -s * d.x + k * d.y);
-    float2 sourcePixel = c.anchor + unrotated * c.inverseScale;
-    return sourcePixel / max(float2(c.sourceSize), float2(1.0));
+    return float2(k * d.x + s * d.y, -s * d.x + k * d.y);
 }
 
-bool insideCrop(float2 uv, LayerConstants c) {
-    return uv.x >= c.crop.x && uv.y >= c.crop.y && uv.x <= 1.0 - c.crop.z && uv.y <= 1.0 - c.crop.w;
+bool outsideCrop(float2 rectUv, LayerConstants c) {
+    return rectUv.x < c.crop.x || rectUv.y < c.crop.y || rectUv.x > 1.0 - c.crop.z || rectUv.y > 1.0 - c.crop.w;
 }
 
-float4 placedLayerColor(float2 pixel, LayerConstants c) {
-    if (c.solidLayer == 1u) {
-        float2 uv = pixel / float2(c.outputSize);
-        return applyLayerEffects(readLayerLinear(kvrTexture0, kvrTexture1, uv, c, false), uv, c);
+// Scroll, tile and rotate inside the layer's rectangle; false when a transparent wrap lands off the picture.
+bool resolveUvTransform(float2 rectUv, LayerConstants c, out float2 mapped) {
+    float2 p = rectUv - 0.5 - c.uvOffsetTile.xy;
+    if (c.uvRotationSinCos.x != 0.0 || c.uvRotationSinCos.y != 1.0) {
+        float a = max(0.0001, c.uvAspect);
+        float x = p.x * a;
+        float y = p.y;
+        float s = c.uvRotationSinCos.x;
+        float k = c.uvRotationSinCos.y;
+        p = float2((k * x + s * y) / a, -s * x + k * y);
     }
-    float2 uv = placeLayerUv(pixel, c);
-    if (!insideCrop(uv, c)) return float4(0.0);
-    return applyLayerEffects(readLayerLinear(kvrTexture0, kvrTexture1, uv, c, true), uv, c);
+    mapped = p * c.uvOffsetTile.zw + 0.5;
+    if (c.uvWrap == 3u) return mapped.x >= 0.0 && mapped.x <= 1.0 && mapped.y >= 0.0 && mapped.y <= 1.0;
+    if (c.uvWrap == 2u) {
+        mapped = clamp(mapped, 0.0, 1.0);
+    } else if (c.uvWrap == 1u) {
+        mapped = 1.0 - abs(fract(mapped / 2.0) * 2.0 - 1.0);
+    } else {
+        mapped = fract(mapped);
+    }
+    return true;
 }
 
+// texture 0 the picture below, 1 the layer's picture, 2 its frame-blend neighbour, 3 its alpha mask;
+// buffer 1 the layer constants, buffer 0 the final segment's effects; image 0 the output.
 void compositeLayerWithEffects() {
     LayerConstants c = kvrLayer;
     int2 p = int2(gl_GlobalInvocationID.xy);
     if (p.x >= int(c.outputSize.x) || p.y >= int(c.outputSize.y)) return;
-    float4 below = texelFetch(kvrTexture2, p, 0);
-    float4 layer = placedLayerColor(float2(p) + 0.5, c) * clamp(c.opacity, 0.0, 1.0);
-    imageStore(kvrImage0, p, layer + below * (1.0 - layer.a));
+    float2 uv = (float2(p) + 0.5) / float2(c.outputSize);
+    float4 destination = textureLod(sampler2D(kvrTexture0, kvrLinearClamp), uv, 0.0);
+    float4 sampled;
+    float coverage = 1.0;
+    if (c.solidLayer != 1u) {
+        float2 rectUv = (layerLocal(uv * float2(c.outputSize), c) * c.inverseScale + c.anchor) /
+                        float2(max(c.sourceSize, uint2(1u)));
+        float2 readUv = rectUv;
+        bool outside = outsideCrop(rectUv, c);
+        if (!outside && c.uvEnabled != 0u) outside = !resolveUvTransform(rectUv, c, readUv);
+        if (outside) {
+            if (c.background.a <= 0.0) {
+                imageStore(kvrImage0, p, destination);
+                return;
+            }
+            sampled = c.background;
+        } else {
+            sampled = applyLayerEffects(kvrTexture1, kvrTexture2, readUv, c);
+            if (c.alphaMaskEnabled != 0u) sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), readUv, 0.0).r;
+        }
+    } else {
+        sampled = applyLayerEffects(kvrTexture1, kvrTexture2, uv, c);
+        if (c.alphaMaskEnabled != 0u) sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), uv, 0.0).r;
+    }
+    float sa = clamp(sampled.a * coverage, 0.0, 1.0);
+    float3 colour = sampled.a > 0.00001 ? sampled.rgb / sampled.a : sampled.rgb;
+    sa = clamp(sa * c.opacity, 0.0, 1.0);
+    if (sa <= 0.0) {
+        imageStore(kvrImage0, p, destination);
+        return;
+    }
+    float da = clamp(destination.a, 0.0, 1.0);
+    float3 below = da > 0.00001 ? destination.rgb / da : float3(0.0);
+    float3 blended;
+    if (c.blendInGamma != 0u) {
+        float3 s = clamp(toDisplay(colour, c.outputTransfer), 0.0, 1.0);
+        float3 d = clamp(toDisplay(below, c.outputTransfer), 0.0, 1.0);
+        blended = toLinear(blendColor(s, d, c.blendMode), c.outputTransfer);
+    } else {
+        blended = blendColor(colour, below, c.blendMode);
+    }
+    float3 rgb = (1.0 - da) * colour * sa + (1.0 - sa) * destination.rgb + sa * da * blended;
+    imageStore(kvrImage0, p, float4(max(rgb, 0.0), sa + da * (1.0 - sa)));
 }
 
+// In place over the working picture (image 1), inside the dispatched box only (origin in the push words).
 void compositeSimplePlate() {
     LayerConstants c = kvrLayer;
     int2 p = int2(gl_GlobalInvocationID.xy) + int2(kvrPush.words[0], kvrPush.words[1]);
     if (p.x >= int(c.outputSize.x) || p.y >= int(c.outputSize.y)) return;
-    float4 below = imageLoad(kvrWorkingImage1, p);
-    float4 layer = placedLayerColor(float2(p) + 0.5, c) * clamp(c.opacity, 0.0, 1.0);
-    imageStore(kvrWorkingImage1, p, layer + below * (1.0 - layer.a));
+    float2 uv = (layerLocal(float2(p) + 0.5, c) * c.inverseScale + c.anchor) / float2(max(c.sourceSize, uint2(1u)));
+    if (outsideCrop(uv, c)) return;
+    float4 sampled = readLayerLinear(kvrTexture1, kvrTexture2, uv, c, true);
+    float alpha = clamp(clamp(sampled.a, 0.0, 1.0) * c.opacity, 0.0, 1.0);
+    if (alpha <= 0.0) return;
+    float3 colour = sampled.a > 0.00001 ? sampled.rgb / sampled.a : sampled.rgb;
+    float4 previous = imageLoad(kvrWorkingImage1, p);
+    imageStore(kvrWorkingImage1, p, float4(max(colour * alpha + previous.rgb * (1.0 - alpha), 0.0),
+                                           alpha + clamp(previous.a, 0.0, 1.0) * (1.0 - alpha)));
 }
 
+// At source resolution: texture 0 the picture, 1 its neighbour; buffer 0 the segment's effects.
 void effectSegmentPass() {
     LayerConstants c = kvrLayer;
     int2 p = int2(gl_GlobalInvocationID.xy);
     if (p.x >= int(c.outputSize.x) || p.y >= int(c.outputSize.y)) return;
     float2 uv = (float2(p) + 0.5) / float2(c.outputSize);
-    imageStore(kvrImage0, p, applyLayerEffects(readLayerLinear(kvrTexture0, kvrTexture1, uv, c, true), uv, c));
+    imageStore(kvrImage0, p, applyLayerEffects(kvrTexture0, kvrTexture1, uv, c));
 }
 )";
 

@@ -318,6 +318,9 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
         if (IsOrdinary(layer) && (!layer.source.texture || !sized)) {
             return fail("A compositor layer is not a completed Vulkan RGB surface.");
         }
+        if (!impl.DrawLayer(*commands, request, layer, layerSegments[m], *slot, packer, working, current)) {
+            return fail({});
+        }
     }
     if (hasOutputStack && !outputStackDone && request.outputEffectBoundary == request.layers.size() &&
         !runOutputStack()) {

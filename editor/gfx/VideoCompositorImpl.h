@@ -32,6 +32,9 @@ namespace vk = vy::gpu::vk;
 
 // The compositor's program texts after the test filter (VideoCompositor::SetSourceFilterForTesting).
 std::string FilteredProgramSource(std::string source);
+// The layer constants of a layer as the kernels read it (before any pass converted its picture).
+MetalLayerConstants FillLayerConstants(const CompositeRequest& request, const CompositeLayer& layer,
+                                       bool shuttered, bool hasFrameBlend, bool hasMask);
 // The SPIR-V cache folder of the application, or none.
 std::filesystem::path CompositorShaderCacheFolder();
 // The compiler's own text of a shader-library failure, or "unknown error".
@@ -99,6 +102,12 @@ struct VideoCompositor::Impl {
     // texture and returns it: premultiplied linear light.
     vk::Texture* EncodeSlowShutter(vk::CommandBuffer& commands, const CompositeLayer& layer,
                                    const std::vector<vk::Texture*>& samples, vk::Texture& source);
+
+    // Composites one layer over working[current] (simple plate in place, or the layer kernel into the
+    // other picture, flipping current).
+    bool DrawLayer(vk::CommandBuffer& commands, const CompositeRequest& request, const CompositeLayer& layer,
+                   const std::vector<EffectSegment>& segments, CompositorSurfaces::Slot& slot,
+                   const EffectPacker& packer, vk::Texture* working[2], int& current);
 
     // The passes outside the fused kernel, each compiled from its own source on first use: 0 Aperture,
     // then kinds 48 to 53 in order.
