@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/gfx/VideoCompositor.h"
+#include "editor/gfx/tests/GfxTesting.h"
 #include "framework/gpu/Buffer.h"
 #include "framework/gpu/CommandBuffer.h"
 #include "framework/gpu/Texture.h"
@@ -20,15 +21,8 @@ using kvr::testing::HalfToFloat;
 using Rgba = std::array<float, 4>;
 
 // Whole frames at 16 bits in linear light, so the output holds the working values (premultiplied).
-class CompositeFrameTest : public kvr::testing::GpuTest {
+class CompositeFrameTest : public testing::CompositorTest {
 protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        if (IsSkipped()) return;
-        device_ = vy::ui::GraphicsDevice::CreateDefault(false, false, 0, {});
-        compositor_.Configure(device_);
-    }
-
     CompositeTextureRef Picture(int w, int h, const std::function<Rgba(int, int)>& f) {
         std::vector<uint16_t> halves;
         for (int y = 0; y < h; ++y) {
@@ -77,9 +71,6 @@ protected:
         }
         return pixels;
     }
-
-    std::shared_ptr<vy::ui::GraphicsDevice> device_;
-    VideoCompositor compositor_;
 };
 
 void ExpectNear(const Rgba& got, const Rgba& want, float tolerance, const std::string& label) {

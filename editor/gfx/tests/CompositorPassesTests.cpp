@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/gfx/VideoCompositorImpl.h"
+#include "editor/gfx/tests/GfxTesting.h"
 #include "framework/color/CubeLut.h"
 #include "framework/ui/GpuWriteTracking.h"
 #include "framework/ui/GraphicsDevice.h"
@@ -18,13 +19,11 @@ using kvr::testing::HalfToFloat;
 using Rgba = std::array<float, 4>;
 
 // Half-float pictures in and out of the compositor's passes.
-class CompositorPassesTest : public kvr::testing::GpuTest {
+class CompositorPassesTest : public testing::CompositorTest {
 protected:
     void SetUp() override {
-        GpuTest::SetUp();
+        CompositorTest::SetUp();
         if (IsSkipped()) return;
-        device_ = vy::ui::GraphicsDevice::CreateDefault(false, false, 0, {});
-        compositor_.Configure(device_);
         CompositeRequest warm;
         warm.width = warm.height = 1;
         ASSERT_TRUE(compositor_.Composite(warm, true)) << compositor_.LastError();
@@ -37,10 +36,6 @@ protected:
                                   {&p.shutterMix, "shutterMix"}}) {
             ASSERT_TRUE(impl().EnsureComputePipeline(*slot, name)) << impl().lastError;
         }
-    }
-    void TearDown() override {
-        VideoCompositor::SetSourceFilterForTesting({});
-        GpuTest::TearDown();
     }
     VideoCompositor::Impl& impl() { return compositor_.impl(); }
 
@@ -78,8 +73,6 @@ protected:
     }
     static float Half(float v) { return HalfToFloat(FloatToHalf(v)); }
 
-    std::shared_ptr<vy::ui::GraphicsDevice> device_;
-    VideoCompositor compositor_;
     vk::Queue queue_{kvr::testing::SharedGpuContext(nullptr)};
 };
 

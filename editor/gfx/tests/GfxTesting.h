@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "editor/gfx/CompositorSource.h"
+#include "editor/gfx/VideoCompositor.h"
 #include "framework/gpu/Buffer.h"
 #include "framework/gpu/CommandBuffer.h"
 #include "framework/gpu/Pipeline.h"
 #include "framework/gpu/ShaderLibrary.h"
 #include "framework/gpu/Texture.h"
+#include "framework/ui/GraphicsDevice.h"
 #include "testing/GpuContext.h"
 
 namespace kvr::gfx::testing {
@@ -77,6 +79,25 @@ void putF4(uint o, vec4 v) { putF2(o, v.xy); putF2(o + 8u, v.zw); }
     }
 
     vy::gpu::vk::Queue queue_{kvr::testing::SharedGpuContext(nullptr)};
+};
+
+// A compositor bound to the shared graphics device; the program text filter is cleared after each test.
+class CompositorTest : public kvr::testing::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (IsSkipped()) return;
+        device_ = vy::ui::GraphicsDevice::CreateDefault(false, false, 0, {});
+        ASSERT_TRUE(device_);
+        compositor_.Configure(device_);
+    }
+    void TearDown() override {
+        VideoCompositor::SetSourceFilterForTesting({});
+        GpuTest::TearDown();
+    }
+
+    std::shared_ptr<vy::ui::GraphicsDevice> device_;
+    VideoCompositor compositor_;
 };
 
 }  // namespace kvr::gfx::testing

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "editor/gfx/tests/GfxTesting.h"
 #include "framework/color/CubeLut.h"
 #include "framework/gpu/Buffer.h"
 #include "framework/gpu/CommandBuffer.h"
@@ -19,20 +20,8 @@ namespace {
 
 namespace vk = vy::gpu::vk;
 
-class VideoCompositorTest : public kvr::testing::GpuTest {
+class VideoCompositorTest : public testing::CompositorTest {
 protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        if (IsSkipped()) return;
-        device_ = vy::ui::GraphicsDevice::CreateDefault(false, false, 0, {});
-        ASSERT_TRUE(device_);
-        compositor_.Configure(device_);
-    }
-    void TearDown() override {
-        VideoCompositor::SetSourceFilterForTesting({});
-        GpuTest::TearDown();
-    }
-
     static CompositeRequest Request(int width, int height) {
         CompositeRequest request;
         request.width = width;
@@ -45,9 +34,6 @@ protected:
         EXPECT_TRUE(device_->ReadBgra8(surface.texture, surface.width, surface.height, &pixels));
         return pixels;
     }
-
-    std::shared_ptr<vy::ui::GraphicsDevice> device_;
-    VideoCompositor compositor_;
 };
 
 CompositeEffect Effect(uint32_t kind) {
