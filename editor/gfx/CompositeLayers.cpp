@@ -122,6 +122,10 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
                                       CompositorSurfaces::Slot& slot, const EffectPacker& packer,
                                       vk::Texture* working[2], int& current) {
     const vk::Context* own = context.get();
+    const EffectSegment& last = segments.back();
+    if (last.hasParticles && !DrawParticles(commands, *slot.particlePlate, last)) {
+        return Fail("Vulkan could not encode the Particle source.");
+    }
     vk::Texture* picture = nullptr;
     if (layer.adjustment) {
         picture = working[current];
@@ -211,6 +215,9 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
         for (size_t i = 0; i + 1 < segments.size(); ++i) {
             const EffectSegment& segment = segments[i];
             vk::Texture* output = picture == set->full0.get() ? set->full1.get() : set->full0.get();
+            if (segment.hasParticles && !DrawParticles(commands, *slot.particlePlate, segment)) {
+                return Fail("Vulkan could not encode an ordered Particle segment.");
+            }
             if (segment.needsLookPyramid &&
                 !EncodeLookPyramid(&commands, set, picture, neighbour ? neighbour : picture, sourcePass(c, 0),
                                    true, segment.opticalThreshold)) {
@@ -257,7 +264,10 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
             std::fill(std::begin(constants.crop), std::end(constants.crop), 0.0f);
         }
     }
-    const EffectSegment& last = segments.back();
+    // Earlier segments may have drawn their own systems into the one particle plate.
+    if (segments.size() > 1 && last.hasParticles && !DrawParticles(commands, *slot.particlePlate, last)) {
+        return Fail("Vulkan could not restore the final Particle segment.");
+    }
     if (last.needsLookPyramid) {
         auto* pyramid = surfaces->AcquireEffectSurfaces(slot, sourceWidth, sourceHeight, &lastError);
         if (!pyramid || !EncodeLookPyramid(&commands, pyramid, picture ? picture : working[current],

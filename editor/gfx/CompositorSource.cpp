@@ -1,5 +1,6 @@
 #include "editor/gfx/CompositorSource.h"
 
+#include "editor/gfx/ParticleSource.h"
 #include "framework/look/LookChain.h"
 
 namespace kvr::gfx {
@@ -605,21 +606,6 @@ ShutterMixConstants loadShutterMixConstants() {
     return c;
 }
 
-struct ParticleConstants {
-    uint4 meta;
-    float4 frameTimeLife;
-    float4 lifeSeedAngles;
-    float4 emitterRect;
-    float4 launch;
-    float4 forces0;
-    float4 forces1;
-    float4 appearance0;
-    float4 appearance1;
-    float4 appearance2;
-    float4 appearance3;
-    float4 ramp[16];
-};
-
 layout(std430, binding = 2) readonly buffer KvrParticleBlock {
     ParticleConstants kvrParticles;
 };
@@ -1128,6 +1114,7 @@ std::string AssembleCompositorSource() {
         PrepareLookChainSource(vy::look::detail::kLookChainHlslPart0, vy::look::detail::kLookChainHlslPart1);
     source += kCompositorEffectsSource;
     source += kPostFxHlsl;
+    source += kParticleConstantsHlsl;
     source += kCompositorKernelsSource;
     return source;
 }

@@ -122,8 +122,10 @@ bool VideoCompositor::Impl::EnsureRequestPipelines(
                 !EnsureComputePipeline(pipelines.renderHeldBackdrop, "renderHeldBackdrop")) {
                 return false;
             }
-            // The particle program joins with the particle pipeline; until then no request can draw them.
-            if (segment.hasParticles) return Fail("Vulkan could not find the Particle compositor functions.");
+            if (segment.hasParticles) {
+                const uint32_t mode = segment.particleBlendMode;
+                if (!EnsureParticlePipeline(mode == 2 || mode == 6 || mode == 12)) return false;
+            }
         }
         if (IsOrdinary(layer) && layer.source.texture && layer.temporalSampleCount > 0 &&
             !EnsureComputePipeline(pipelines.shutterMix, "shutterMix")) {

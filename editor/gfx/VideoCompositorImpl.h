@@ -103,6 +103,15 @@ struct VideoCompositor::Impl {
     vk::Texture* EncodeSlowShutter(vk::CommandBuffer& commands, const CompositeLayer& layer,
                                    const std::vector<vk::Texture*>& samples, vk::Texture& source);
 
+    // The particle draw: normal (premultiplied source-over) and additive render pipelines.
+    std::shared_ptr<vk::ShaderLibrary> particleVertexLibrary;
+    std::shared_ptr<vk::ShaderLibrary> particleFragmentLibrary;
+    std::shared_ptr<vk::RenderPipeline> particleNormal;
+    std::shared_ptr<vk::RenderPipeline> particleAdditive;
+    bool EnsureParticlePipeline(bool additive);
+    // Clears the plate and draws the segment's particle system into it.
+    bool DrawParticles(vk::CommandBuffer& commands, vk::Texture& plate, const EffectSegment& segment);
+
     // Composites one layer over working[current] (simple plate in place, or the layer kernel into the
     // other picture, flipping current).
     bool DrawLayer(vk::CommandBuffer& commands, const CompositeRequest& request, const CompositeLayer& layer,

@@ -517,3 +517,116 @@ TEST_F(SpecialPassesTest, FailuresNameThePassAndAreNotRemembered) {
 
 }  // namespace
 }  // namespace kvr::gfx
+
+namespace kvr::gfx {
+namespace {
+
+using ParticlesTest = CompositorPassesTest;
+
+// Particles that never move: all sit on the emitter at the plate's centre, so their overlap is known.
+CompositeEffect StillParticles(int count, int blendMode, float alpha) {
+    CompositeEffect e;
+    e.kind = kParticleSystemKind;
+    e.parameters[kCompositeEffectMixSlot] = 100;
+    CompositeParticles& p = e.particles;
+    p.particleCount = count;
+    p.particleBlendMode = blendMode;
+    p.time = 1;
+    p.life = 10;
+    p.emitterRect = {50, 50, 0, 0};
+    p.appearance0 = {0, 40, 0, 100};  // size 40 % of the height, growing to 100 % of itself
+    p.appearance1 = {0, 100, 0, 0};   // aspect 100 %
+    p.appearance2 = {0, 0, 0, 100};   // opacity 100 %
+    for (auto& key : p.colorRamp) key = {0.5f, 0.2f, 0.1f, alpha};
+    return e;
+}
+
+TEST_F(ParticlesTest, SystemsAreDrawnStatelesslyWithTheirBlendAndLimits) {
+    struct Case {
+        const char* label;
+        CompositeEffect effect;
+        Rgba centre;
+    };
+    auto edited = [](CompositeEffect e, const std::function<void(CompositeParticles&)>& edit) {
+        edit(e.particles);
+        return e;
+    };
+    const Case cases[] = {
+        {"normal blending covers by alpha", StillParticles(2, 0, 0.5f), {0.375f, 0.15f, 0.075f, 0.75f}},
+        {"add sums", StillParticles(2, 12, 0.5f), {0.5f, 0.2f, 0.1f, 1.0f}},
+        {"screen sums too", StillParticles(2, 2, 0.5f), {0.5f, 0.2f, 0.1f, 1.0f}},
+        {"opacity 0 draws nothing",
+         edited(StillParticles(5, 0, 0.5f), [](auto& p) { p.appearance2[3] = 0; }),
+         {0, 0, 0, 0}},
+        {"one burst is gone once its life is over",
+         edited(StillParticles(5, 0, 0.5f),
+                [](auto& p) {
+                    p.loopMode = 1;
+                    p.time = 10.5f;
+                }),
+         {0, 0, 0, 0}},
+        {"one burst starts at age 0",
+         edited(StillParticles(1, 0, 0.5f),
+                [](auto& p) {
+                    p.loopMode = 1;
+                    p.time = 0;
+                }),
+         {0.25f, 0.1f, 0.05f, 0.5f}},
+    };
+    const int w = 16, h = 10;
+    for (const Case& c : cases) {
+        CompositeLayer layer;
+        layer.sourceWidth = w;
+        layer.sourceHeight = h;
+        layer.effects = {c.effect};
+        EffectPacker packer(nullptr, nullptr, CompositeBlendSpace::Linear);
+        std::vector<EffectSegment> segments;
+        std::string error;
+        ASSERT_TRUE(packer.PackLayer(layer, &segments, nullptr, &error));
+        vk::TextureDesc desc{vk::Format::RgbaHalf, w, h};
+        desc.usage = vk::kTextureSampled | vk::kTextureStorage | vk::kTextureRenderTarget;
+        auto plate = vk::Texture::Create(context_, desc, nullptr);
+        auto commands = queue_.MakeCommandBuffer(nullptr);
+        ASSERT_TRUE(impl().DrawParticles(*commands, *plate, segments[0]))
+            << c.label << ": " << impl().lastError;
+        Run(*commands);
+        const auto out = Read(*plate);
+        const Rgba centre = out[static_cast<size_t>((h / 2) * w + w / 2)];
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(centre[k], c.centre[k], 2e-3f * std::max(1.0f, c.centre[k]))
+                << c.label << " channel " << k;
+        }
+        EXPECT_EQ(out[0], (Rgba{0, 0, 0, 0})) << c.label << ": the corner lies outside every sprite";
+    }
+    EXPECT_TRUE(impl().particleNormal && impl().particleAdditive);
+}
+
+TEST_F(ParticlesTest, AtMost4000AreDrawn) {
+    // Small sprites spread over the whole plate, so every drawn particle leaves its own mark.
+    auto plateOf = [&](int count) {
+        CompositeEffect e = StillParticles(count, 0, 0.5f);
+        e.particles.emitterShape = 2;
+        e.particles.emitterRect = {50, 50, 100, 100};
+        e.particles.appearance0[1] = 2;
+        CompositeLayer layer;
+        layer.sourceWidth = layer.sourceHeight = 96;
+        layer.effects = {e};
+        EffectPacker packer(nullptr, nullptr, CompositeBlendSpace::Linear);
+        std::vector<EffectSegment> segments;
+        std::string error;
+        EXPECT_TRUE(packer.PackLayer(layer, &segments, nullptr, &error));
+        vk::TextureDesc desc{vk::Format::RgbaHalf, 96, 96};
+        desc.usage = vk::kTextureSampled | vk::kTextureStorage | vk::kTextureRenderTarget;
+        auto plate = vk::Texture::Create(context_, desc, nullptr);
+        auto commands = queue_.MakeCommandBuffer(nullptr);
+        EXPECT_TRUE(impl().DrawParticles(*commands, *plate, segments[0])) << impl().lastError;
+        Run(*commands);
+        return Read(*plate);
+    };
+    const auto capped = plateOf(4000);
+    EXPECT_EQ(plateOf(9000), capped);
+    EXPECT_NE(plateOf(3000), capped);
+}
+
+}  // namespace
+}  // namespace kvr::gfx

@@ -93,13 +93,6 @@ TEST_F(VideoCompositorTest, BadRequestsFailWithTheirSentenceAndReleaseTheSlot) {
              r.toneMappingEnabled = true;
          },
          "The output effect stack exceeds the bounded compositor request limit."},
-        {"particles need the particle program",
-         [](CompositeRequest& r) {
-             r.layers.resize(1);
-             r.layers[0].solid = true;
-             r.layers[0].effects.push_back(Effect(kParticleSystemKind));
-         },
-         "Vulkan could not find the Particle compositor functions."},
     };
     for (const Case& c : cases) {
         CompositeRequest request = Request(9, 7);
