@@ -1008,6 +1008,42 @@ bool resolveUvTransform(float2 rectUv, LayerConstants c, out float2 mapped) {
     return true;
 }
 
+float roundedBoxDistance(float2 p, float2 h, float r) {
+    r = clamp(r, 0.0, max(0.0, min(h.x, h.y)));
+    float2 q = abs(p) - h + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+// 1 inside the edge, 0 outside, with a smooth step of the given width centred on it.
+float edgeCoverage(float distance, float edge, float width) {
+    if (width <= 0.0) return distance <= edge ? 1.0 : 0.0;
+    return 1.0 - smoothstep(edge - width / 2.0, edge + width / 2.0, distance);
+}
+
+float erfApprox(float x) {
+    float t = 1.0 / (1.0 + 0.3275911 * abs(x));
+    float y = 1.0 - t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + 1.061405429 * t)))) *
+                        exp(-x * x);
+    return sign(x) * y;
+}
+
+float boxShadowAxis(float p, float w, float sigma) {
+    if (sigma <= 0.0001) return abs(p) <= w ? 1.0 : 0.0;
+    float k = 1.0 / (sigma * 1.41421356);
+    return 0.5 * (erfApprox((w - p) * k) + erfApprox((w + p) * k));
+}
+
+float castCoverage(float2 p, float2 h, LayerConstants c) {
+    float2 q = p - float2(c.borderShadowOffsetX, c.borderShadowOffsetY);
+    float2 grown = max(h + c.borderShadowSpread, 0.0);
+    float sigma = max(c.borderShadowBlur, 0.0) / 3.0;
+    float value = boxShadowAxis(q.x, grown.x, sigma) * boxShadowAxis(q.y, grown.y, sigma);
+    if (clamp(c.borderRadius, 0.0, min(grown.x, grown.y)) > 0.0) {
+        value = min(value, edgeCoverage(roundedBoxDistance(q, grown, c.borderRadius), 0.0, 2.0 * max(c.borderShadowBlur, 1.0)));
+    }
+    return clamp(value, 0.0, 1.0) * c.borderShadowOpacity;
+}
+
 // texture 0 the picture below, 1 the layer's picture, 2 its frame-blend neighbour, 3 its alpha mask;
 // buffer 1 the layer constants, buffer 0 the final segment's effects; image 0 the output.
 void compositeLayerWithEffects() {
@@ -1016,20 +1052,54 @@ void compositeLayerWithEffects() {
     if (p.x >= int(c.outputSize.x) || p.y >= int(c.outputSize.y)) return;
     float2 uv = (float2(p) + 0.5) / float2(c.outputSize);
     float4 destination = textureLod(sampler2D(kvrTexture0, kvrLinearClamp), uv, 0.0);
-    float4 sampled;
-    float coverage = 1.0;
+    float4 sampled = float4(0.0);
+    float picture = 1.0;
+    float band = 0.0;
+    float shadow = 0.0;
+    bool border = c.borderEnabled != 0u;
     if (c.solidLayer != 1u) {
-        float2 rectUv = (layerLocal(uv * float2(c.outputSize), c) * c.inverseScale + c.anchor) /
-                        float2(max(c.sourceSize, uint2(1u)));
+        float2 size = float2(max(c.sourceSize, uint2(1u)));
+        float2 local = layerLocal(uv * float2(c.outputSize), c);
+        if (border) {
+            // The picture's rounded rectangle in the layer's rotated frame, in output pixels.
+            float2 g = sign(c.inverseScale) * max(abs(c.inverseScale), float2(0.000001));
+            g = mix(g, float2(0.000001), equal(g, float2(0.0)));
+            float2 low = (c.crop.xy * size - c.anchor) / g;
+            float2 high = ((1.0 - c.crop.zw) * size - c.anchor) / g;
+            float2 centre = (low + high) / 2.0;
+            float2 h = abs(high - low) / 2.0;
+            float distance = roundedBoxDistance(local - centre, h, c.borderRadius);
+            picture = edgeCoverage(distance, 0.0, c.borderFeather);
+            if (c.borderThickness > 0.0 && c.borderOpacity > 0.0) {
+                band = edgeCoverage(abs(distance + c.borderOffset), c.borderThickness / 2.0, c.borderFeather) *
+                       c.borderOpacity;
+            }
+            if (c.borderShadowOpacity > 0.0) {
+                float casting = castCoverage(local - centre, h, c);
+                shadow = clamp(c.borderShadowInside != 0u ? (c.borderShadowOpacity - casting) * picture
+                                                          : casting * (1.0 - picture),
+                               0.0, 1.0);
+            }
+            float eaten = max(0.0, c.borderOffset + c.borderThickness / 2.0);
+            float2 inner = h - eaten;
+            if (c.borderInset != 0u && eaten > 0.0 && inner.x > 0.0 && inner.y > 0.0) {
+                local = centre + (local - centre) * min(h.x / inner.x, h.y / inner.y);
+            }
+        }
+        float2 rectUv = (local * c.inverseScale + c.anchor) / size;
         float2 readUv = rectUv;
         bool outside = outsideCrop(rectUv, c);
         if (!outside && c.uvEnabled != 0u) outside = !resolveUvTransform(rectUv, c, readUv);
         if (outside) {
-            if (c.background.a <= 0.0) {
+            picture = 0.0;
+            if (c.background.a <= 0.0 && band <= 0.0 && shadow <= 0.0) {
                 imageStore(kvrImage0, p, destination);
                 return;
             }
-            sampled = c.background;
+            if (c.background.a > 0.0) {
+                picture = 1.0;
+                sampled = c.background;
+            }
         } else {
             sampled = applyLayerEffects(kvrTexture1, kvrTexture2, readUv, c);
             if (c.alphaMaskEnabled != 0u) sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), readUv, 0.0).r;
@@ -1038,8 +1108,28 @@ void compositeLayerWithEffects() {
         sampled = applyLayerEffects(kvrTexture1, kvrTexture2, uv, c);
         if (c.alphaMaskEnabled != 0u) sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), uv, 0.0).r;
     }
-    float sa = clamp(sampled.a * coverage, 0.0, 1.0);
+    float sa = clamp(sampled.a * clamp(picture, 0.0, 1.0), 0.0, 1.0);
+    if (!border && sa <= 0.0) {
+        imageStore(kvrImage0, p, destination);
+        return;
+    }
     float3 colour = sampled.a > 0.00001 ? sampled.rgb / sampled.a : sampled.rgb;
+    if (border) {
+        // A cast shadow is black behind the picture; an inside one darkens it; the band goes over both.
+        if (c.borderShadowInside == 0u) {
+            float outA = sa + shadow * (1.0 - sa);
+            colour = outA > 0.00001 ? colour * sa / outA : float3(0.0);
+            sa = outA;
+        } else {
+            colour *= 1.0 - shadow;
+        }
+        float3 bandColour = toWorkingPrimaries(
+            toLinear(clamp(float3(c.borderColorR, c.borderColorG, c.borderColorB), 0.0, 1.0), c.sourceTransfer),
+            c.sourcePrimaries);
+        float outA = band + sa * (1.0 - band);
+        colour = outA > 0.00001 ? (bandColour * band + colour * sa * (1.0 - band)) / outA : colour;
+        sa = outA;
+    }
     sa = clamp(sa * c.opacity, 0.0, 1.0);
     if (sa <= 0.0) {
         imageStore(kvrImage0, p, destination);

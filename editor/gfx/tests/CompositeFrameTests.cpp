@@ -272,5 +272,28 @@ TEST_F(CompositeFrameTest, SegmentsBlursAndShutterRunBeforeTheLayerIsPlaced) {
     }
 }
 
+TEST_F(CompositeFrameTest, ABorderStraddlesThePictureEdge) {
+    auto source = Picture(20, 20, [](int, int) { return Rgba{0, 0, 0, 1}; });
+    CompositeRequest request = Linear(40, 40);
+    CompositeLayer layer = Placed(source, 20, 20);
+    layer.position = {20, 20};
+    layer.anchor = {10, 10};
+    layer.borderEnabled = true;
+    layer.borderThickness = 10;
+    layer.borderFeather = 0;
+    layer.borderColor = {1, 1, 1};
+    request.layers.push_back(layer);
+    const auto out = Frame(compositor_, request);
+    ASSERT_EQ(out.size(), 1600u);
+    // The picture spans x 10 to 30; the band reaches 5 pixels to each side of its edges.
+    for (int x = 0; x < 40; ++x) {
+        const Rgba got = out[static_cast<size_t>(20 * 40 + x)];
+        const bool band = (x >= 5 && x < 15) || (x >= 25 && x < 35);
+        const bool inside = x >= 15 && x < 25;
+        const Rgba want = band ? Rgba{1, 1, 1, 1} : inside ? Rgba{0, 0, 0, 1} : Rgba{0, 0, 0, 0};
+        ExpectNear(got, want, 2e-3f, "x " + std::to_string(x));
+    }
+}
+
 }  // namespace
 }  // namespace kvr::gfx
