@@ -1044,6 +1044,178 @@ float castCoverage(float2 p, float2 h, LayerConstants c) {
     return clamp(value, 0.0, 1.0) * c.borderShadowOpacity;
 }
 
+float transitionHash(float2 v) {
+    v = fract(v * float2(123.34, 456.21));
+    v += dot(v, v + 45.32);
+    return fract(v.x * v.y);
+}
+
+float3 transitionHue(float h) {
+    return clamp(abs(fract(h + float3(0.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0) - 1.0, 0.0, 1.0);
+}
+
+float creativeTransitionValue(float2 uv, uint variant, float2 outputSize) {
+    float2 p = uv - 0.5;
+    float radius = length(p) * 1.41421356;
+    float angle = fract(atan(p.y, p.x) / 6.28318530718 + 1.0);
+    float local = float(variant % 10u);
+    uint group = variant / 10u;
+    float2 cell = floor(uv * outputSize / max(5.0, 34.0 - local * 2.2));
+    float noise = transitionHash(cell + float(variant) * 19.0);
+    float wave = sin((uv.x * (4.0 + local) + uv.y * (9.0 - 0.3 * local)) * 6.28318530718) * 0.5 + 0.5;
+    float scan = floor(uv.y * (10.0 + 2.0 * local)) / (10.0 + 2.0 * local);
+    float blocks = floor(uv.x * (7.0 + local)) / (7.0 + local);
+    float plasma = (sin(uv.x * (13.0 + local) + local) + cos(uv.y * (17.0 - 0.4 * local)) + 2.0) * 0.25;
+    float checker = mod(cell.x + cell.y, 2.0);
+    float diamond = abs(p.x) + abs(p.y);
+    // Round dots: near the centre of their cell on both axes.
+    float2 dotAxes = 1.0 - smoothstep(float2(0.18), float2(0.48), abs(fract(uv * (8.0 + local)) - 0.5));
+    float dots = dotAxes.x * dotAxes.y;
+    int l = int(local);
+    float v;
+    if (group == 0u) {
+        v = l == 0 ? 0.75 * radius + 0.25 * (1.0 - wave)
+          : l == 1 ? 0.82 * uv.y + 0.36 * abs(p.x)
+          : l == 2 ? 0.65 * uv.x + 0.35 * noise
+          : l == 3 ? 2.0 * max(abs(p.x), abs(p.y))
+          : l == 4 ? fract(3.0 * angle + 0.35 * radius)
+          : l == 5 ? 0.55 * uv.x + 0.45 * wave
+          : l == 6 ? 0.55 * radius + 0.45 * uv.x
+          : l == 7 ? 0.72 * noise + 0.28 * uv.y
+          : l == 8 ? 0.55 * noise + 0.45 * radius
+                   : 1.0 - 0.78 * radius + 0.22 * wave;
+    } else if (group == 1u) {
+        v = l == 0 ? 0.75 * noise + 0.25 * (1.0 - radius)
+          : l == 1 ? 0.7 * scan + 0.3 * wave
+          : l == 2 ? 1.0 - 0.8 * uv.y + 0.2 * noise
+          : l == 3 ? 0.7 * blocks + 0.3 * scan
+          : l == 4 ? 0.6 * radius + 0.4 * step(0.5, wave)
+          : l == 5 ? noise
+          : l == 6 ? 1.0 - 0.8 * scan + 0.2 * noise
+          : l == 7 ? 0.5 * uv.x + 0.5 * step(0.5, wave)
+          : l == 8 ? 0.45 * blocks + 0.55 * noise
+                   : 0.85 * scan + 0.3 * abs(p.x);
+    } else if (group == 2u) {
+        v = l == 0 ? fract(3.0 * radius + 0.5 * angle)
+          : l == 1 ? plasma
+          : l == 2 ? 0.65 * checker + 0.35 * radius
+          : l == 3 ? fract(-0.35 * log2(radius + 0.02))
+          : l == 4 ? smoothstep(0.2, 0.8, plasma + 0.3 * noise)
+          : l == 5 ? fract(6.0 * angle + radius)
+          : l == 6 ? 1.0 - radius
+          : l == 7 ? 1.0 - uv.y
+          : l == 8 ? abs(2.0 * plasma - 1.0)
+                   : 0.6 * noise + 0.4 * checker;
+    } else {
+        v = l == 0 ? fract(uv.x + 0.15 * sin(18.0 * uv.y))
+          : l == 1 ? 0.65 * uv.y + 0.35 * noise
+          : l == 2 ? 0.6 * uv.x + 0.4 * diamond
+          : l == 3 ? 0.45 * noise + 0.55 * uv.y
+          : l == 4 ? fract(5.0 * angle + 0.5)
+          : l == 5 ? radius
+          : l == 6 ? 0.7 * dots + 0.3 * uv.x
+          : l == 7 ? 0.65 * wave + 0.35 * uv.y
+          : l == 8 ? 0.6 * noise + 0.4 * radius
+                   : fract(3.0 * uv.x + 5.0 * uv.y + 0.4 * noise);
+    }
+    return clamp(v, 0.0, 1.0);
+}
+
+struct TransitionProjection {
+    float2 uv;
+    float shade;
+    bool visible;
+};
+
+TransitionProjection projectKinetic(float2 uv, LayerConstants c, out float2 smear) {
+    const float pi = 3.14159265358979;
+    bool outgoing = c.revealMode == 48u;
+    float travel = c.revealProgress;
+    float amount = c.revealParams.x;
+    float blur = c.revealParams.w;
+    float2 direction = float2(cos(c.revealParams.y), -sin(c.revealParams.y));
+    float lead = outgoing ? travel : travel - 1.0;
+    float2 offset = direction * amount * lead;
+    float scale = 1.0;
+    float remaining = outgoing ? travel : 1.0 - travel;
+    uint variant = c.revealVariant;
+    bool zoom = variant == 0u || variant == 1u;
+    if (variant == 0u) {
+        scale = 1.0 + amount * remaining;
+        offset = direction * amount * 0.15 * lead;
+    } else if (variant == 1u) {
+        scale = 1.0 / max(0.01, 1.0 + amount * remaining);
+        offset = direction * amount * 0.15 * lead;
+    } else if (variant == 3u) {
+        if (outgoing) offset = float2(0.0);
+    } else if (variant == 5u) {
+        scale = 1.0 + amount * 0.5 * remaining;
+    }
+    TransitionProjection t;
+    t.uv = (uv - offset - 0.5) / max(0.01, scale) + 0.5;
+    t.shade = 1.0;
+    t.visible = true;
+    float speed = sin(pi * clamp(travel, 0.0, 1.0));
+    smear = zoom ? (uv - 0.5) * blur * 0.35 * speed : direction * blur * 0.30 * speed;
+    return t;
+}
+
+TransitionProjection projectTransition(float2 uv, LayerConstants c, out float2 smear) {
+    const float pi = 3.14159265358979;
+    smear = float2(0.0);
+    uint mode = c.revealMode;
+    if (mode == 48u || mode == 49u) return projectKinetic(uv, c, smear);
+    float p = clamp(c.revealProgress, 0.0, 1.0);
+    TransitionProjection t;
+    t.uv = uv;
+    t.shade = 1.0;
+    t.visible = true;
+    if (mode == 43u || mode == 44u) {
+        float a = p * pi / 2.0;
+        float ow = max(0.0, cos(a));
+        float iw = max(0.0, sin(a));
+        float total = max(0.00001, ow + iw);
+        ow /= total;
+        iw /= total;
+        bool outgoing = mode == 43u;
+        float left = outgoing ? 0.0 : ow;
+        float width = outgoing ? ow : iw;
+        if (width <= 0.00001 || uv.x < left || uv.x > left + width) {
+            t.visible = false;
+            return t;
+        }
+        float localX = clamp((uv.x - left) / width, 0.0, 1.0);
+        float turn = sin(p * pi);
+        float depth = outgoing ? localX : 1.0 - localX;
+        float heightScale = 1.0 - 0.18 * turn * depth;
+        t.uv = float2(localX, (uv.y - 0.5) / max(0.1, heightScale) + 0.5);
+        t.shade = 0.70 + 0.30 * (1.0 - turn * depth);
+        t.visible = t.uv.y >= 0.0 && t.uv.y <= 1.0;
+    } else if (mode == 45u) {
+        float2 q = (uv - 0.5) * 2.0;
+        float r = max(0.0001, 1.45 * p);
+        if (length(q) > r) {
+            t.visible = false;
+            return t;
+        }
+        float finish = smoothstep(0.72, 1.0, p);
+        t.uv = mix(0.5 + q / (2.0 * r), uv, finish);
+        float normal = sqrt(clamp(1.0 - dot(q, q) / max(0.0001, r * r), 0.0, 1.0));
+        t.shade = mix(0.70 + 0.30 * normal, 1.0, finish);
+    } else if (mode == 46u || mode == 47u) {
+        float face = cos(p * pi);
+        float width = abs(face);
+        if ((mode == 46u && face <= 0.0) || (mode == 47u && face >= 0.0) || width <= 0.00001) {
+            t.visible = false;
+            return t;
+        }
+        t.uv = float2((uv.x - 0.5) / width + 0.5, uv.y);
+        t.shade = 0.64 + 0.36 * width;
+        t.visible = t.uv.x >= 0.0 && t.uv.x <= 1.0;
+    }
+    return t;
+}
+
 // texture 0 the picture below, 1 the layer's picture, 2 its frame-blend neighbour, 3 its alpha mask;
 // buffer 1 the layer constants, buffer 0 the final segment's effects; image 0 the output.
 void compositeLayerWithEffects() {
@@ -1052,6 +1224,29 @@ void compositeLayerWithEffects() {
     if (p.x >= int(c.outputSize.x) || p.y >= int(c.outputSize.y)) return;
     float2 uv = (float2(p) + 0.5) / float2(c.outputSize);
     float4 destination = textureLod(sampler2D(kvrTexture0, kvrLinearClamp), uv, 0.0);
+    uint mode = c.revealMode;
+    float progress = c.revealProgress;
+    if ((mode == 1u && uv.x < 1.0 - progress) || (mode == 2u && uv.x > progress)) {
+        imageStore(kvrImage0, p, destination);
+        return;
+    }
+    float glow = 0.0;
+    if (mode >= 3u && mode <= 42u) {
+        float sweep = progress * 1.08;
+        float value = creativeTransitionValue(uv, mode - 3u, float2(c.outputSize));
+        if (value >= sweep) {
+            imageStore(kvrImage0, p, destination);
+            return;
+        }
+        glow = (1.0 - smoothstep(0.0, 0.055, abs(value - sweep))) * clamp(sweep / 0.055, 0.0, 1.0) *
+               clamp((1.0 - sweep) / 0.055, 0.0, 1.0);
+    }
+    float2 smear;
+    TransitionProjection projection = projectTransition(uv, c, smear);
+    if (!projection.visible) {
+        imageStore(kvrImage0, p, destination);
+        return;
+    }
     float4 sampled = float4(0.0);
     float picture = 1.0;
     float band = 0.0;
@@ -1059,7 +1254,7 @@ void compositeLayerWithEffects() {
     bool border = c.borderEnabled != 0u;
     if (c.solidLayer != 1u) {
         float2 size = float2(max(c.sourceSize, uint2(1u)));
-        float2 local = layerLocal(uv * float2(c.outputSize), c);
+        float2 local = layerLocal(projection.uv * float2(c.outputSize), c);
         if (border) {
             // The picture's rounded rectangle in the layer's rotated frame, in output pixels.
             float2 g = sign(c.inverseScale) * max(abs(c.inverseScale), float2(0.000001));
@@ -1087,10 +1282,31 @@ void compositeLayerWithEffects() {
             }
         }
         float2 rectUv = (local * c.inverseScale + c.anchor) / size;
+        // A kinetic move smears along its path: the step in source uv, turned into the layer's frame.
+        float2 d = smear * float2(c.outputSize);
+        float2 turned = float2(c.rotationSinCos.y * d.x + c.rotationSinCos.x * d.y,
+                               -c.rotationSinCos.x * d.x + c.rotationSinCos.y * d.y);
+        float2 sourceStep = turned * c.inverseScale / size;
         float2 readUv = rectUv;
         bool outside = outsideCrop(rectUv, c);
         if (!outside && c.uvEnabled != 0u) outside = !resolveUvTransform(rectUv, c, readUv);
-        if (outside) {
+        if (dot(sourceStep, sourceStep) > 0.000000001) {
+            float4 sum = float4(0.0);
+            for (int t = 0; t <= 6; ++t) {
+                float2 tapUv = rectUv + sourceStep * (float(t) / 6.0 - 0.5);
+                float2 tapRead = tapUv;
+                bool off = outsideCrop(tapUv, c);
+                if (!off && c.uvEnabled != 0u) off = !resolveUvTransform(tapUv, c, tapRead);
+                if (off) {
+                    sum += c.background.a > 0.0 ? c.background : float4(0.0);
+                } else {
+                    float4 tap = applyLayerEffects(kvrTexture1, kvrTexture2, tapRead, c);
+                    if (c.alphaMaskEnabled != 0u) tap *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), tapRead, 0.0).r;
+                    sum += tap;
+                }
+            }
+            sampled = sum / 7.0;
+        } else if (outside) {
             picture = 0.0;
             if (c.background.a <= 0.0 && band <= 0.0 && shadow <= 0.0) {
                 imageStore(kvrImage0, p, destination);
@@ -1105,8 +1321,10 @@ void compositeLayerWithEffects() {
             if (c.alphaMaskEnabled != 0u) sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), readUv, 0.0).r;
         }
     } else {
-        sampled = applyLayerEffects(kvrTexture1, kvrTexture2, uv, c);
-        if (c.alphaMaskEnabled != 0u) sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), uv, 0.0).r;
+        sampled = applyLayerEffects(kvrTexture1, kvrTexture2, projection.uv, c);
+        if (c.alphaMaskEnabled != 0u) {
+            sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), projection.uv, 0.0).r;
+        }
     }
     float sa = clamp(sampled.a * clamp(picture, 0.0, 1.0), 0.0, 1.0);
     if (!border && sa <= 0.0) {
@@ -1135,6 +1353,8 @@ void compositeLayerWithEffects() {
         imageStore(kvrImage0, p, destination);
         return;
     }
+    if (glow > 0.0) colour = mix(colour, transitionHue(fract(float(mode - 3u) * 0.137 + progress * 0.2)) * 1.8, glow * 0.82);
+    colour *= projection.shade;
     float da = clamp(destination.a, 0.0, 1.0);
     float3 below = da > 0.00001 ? destination.rgb / da : float3(0.0);
     float3 blended;

@@ -295,5 +295,84 @@ TEST_F(CompositeFrameTest, ABorderStraddlesThePictureEdge) {
     }
 }
 
+CompositeLayer RevealingSolid(uint32_t mode, float progress) {
+    CompositeLayer layer;
+    layer.solid = true;
+    layer.sourceTransfer = CompositeTransfer::Linear;
+    layer.solidColor = {1, 1, 1, 1};
+    layer.revealMode = static_cast<CompositeRevealMode>(mode);
+    layer.revealProgress = progress;
+    return layer;
+}
+
+TEST_F(CompositeFrameTest, EveryCreativeRevealStartsEmptyAndEndsFull) {
+    for (uint32_t mode = 3; mode <= 42; ++mode) {
+        for (float progress : {0.0f, 1.0f}) {
+            CompositeRequest request = Linear(8, 6);
+            request.layers.push_back(RevealingSolid(mode, progress));
+            const auto out = Frame(compositor_, request);
+            for (size_t i = 0; i < out.size(); ++i) {
+                ASSERT_EQ(out[i][3], progress)
+                    << "variant " << mode - 3 << " at " << progress << ", pixel " << i;
+            }
+        }
+    }
+}
+
+TEST_F(CompositeFrameTest, WipesBoxesCardsAndKineticMovesPlaceThePicture) {
+    const int w = 16, h = 4;
+    auto alphaRow = [&](const CompositeLayer& layer) {
+        CompositeRequest request = Linear(w, h);
+        request.layers.push_back(layer);
+        const auto out = Frame(compositor_, request);
+        std::vector<float> row;
+        for (int x = 0; x < w; ++x) row.push_back(out[static_cast<size_t>(w + x)][3]);
+        return std::pair{row, out};
+    };
+    // A wipe from the right at a quarter shows the right quarter.
+    auto [wipe, wipeFrame] = alphaRow(RevealingSolid(1, 0.25f));
+    for (int x = 0; x < w; ++x)
+        EXPECT_EQ(wipe[static_cast<size_t>(x)], x >= 12 ? 1.0f : 0.0f) << "wipe " << x;
+    // Cards at half way are edge-on: neither side is drawn.
+    for (uint32_t mode : {46u, 47u}) {
+        for (float a : alphaRow(RevealingSolid(mode, 0.5f)).first) EXPECT_EQ(a, 0.0f) << "card " << mode;
+    }
+    // A box at half way: each face is half the frame, darkest at the fold.
+    auto [outgoing, outgoingFrame] = alphaRow(RevealingSolid(43, 0.5f));
+    auto [incoming, incomingFrame] = alphaRow(RevealingSolid(44, 0.5f));
+    for (int x = 0; x < w; ++x) {
+        EXPECT_EQ(outgoing[static_cast<size_t>(x)], x < 8 ? 1.0f : 0.0f) << "outgoing face " << x;
+        EXPECT_EQ(incoming[static_cast<size_t>(x)], x >= 8 ? 1.0f : 0.0f) << "incoming face " << x;
+    }
+    EXPECT_NEAR(outgoingFrame[static_cast<size_t>(w)][0], 0.7f + 0.3f * (1 - 1.0f / 16), 2e-3f);
+    EXPECT_NEAR(outgoingFrame[static_cast<size_t>(w + 7)][0], 0.7f + 0.3f * (1 - 15.0f / 16), 2e-3f);
+    EXPECT_NEAR(incomingFrame[static_cast<size_t>(w + 8)][0], 0.7f + 0.3f * (1 - 15.0f / 16), 2e-3f);
+
+    // Kinetic moves of a placed picture: a slide holds the outgoing picture and overshoots with the
+    // incoming one.
+    auto source = Picture(w, h, [](int x, int) { return Rgba{x / 16.0f, 0.5f, 0.25f, 1.0f}; });
+    CompositeLayer placed = Placed(source, w, h);
+    placed.position = placed.anchor = {w / 2.0f, h / 2.0f};
+    CompositeRequest still = Linear(w, h);
+    still.layers.push_back(placed);
+    const auto reference = Frame(compositor_, still);
+    CompositeLayer held = placed;
+    held.revealMode = CompositeRevealMode{48};
+    held.revealVariant = 3;
+    held.revealAmount = 1;
+    held.revealProgress = 0.5f;
+    CompositeRequest slide = Linear(w, h);
+    slide.layers.push_back(held);
+    const auto slid = Frame(compositor_, slide);
+    for (size_t i = 0; i < slid.size(); ++i)
+        ExpectNear(slid[i], reference[i], 1e-3f, "held " + std::to_string(i));
+    CompositeLayer arriving = held;
+    arriving.revealMode = CompositeRevealMode{49};
+    for (auto [travel, leftAlpha] : {std::pair{1.0f, 1.0f}, {1.1f, 0.0f}}) {
+        arriving.revealProgress = travel;
+        EXPECT_EQ(alphaRow(arriving).first[0], leftAlpha) << "travel " << travel;
+    }
+}
+
 }  // namespace
 }  // namespace kvr::gfx
