@@ -10,6 +10,7 @@
 #include "editor/gfx/CompositorSource.h"
 #include "editor/gfx/CompositorSurfaces.h"
 #include "editor/gfx/EffectPacking.h"
+#include "editor/gfx/FilmTexture.h"
 #include "framework/color/CubeLut.h"
 #include "framework/gpu/CommandBuffer.h"
 #include "framework/gpu/Pipeline.h"
@@ -203,6 +204,21 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
         return std::nullopt;
     }
     if (!impl.EnsurePipeline()) return std::nullopt;
+    const bool needsFilm =
+        std::any_of(request.layers.begin(), request.layers.end(), [](const CompositeLayer& layer) {
+            return std::any_of(layer.effects.begin(), layer.effects.end(), [](const CompositeEffect& e) {
+                return e.kind == kTapeKind ||
+                       (e.kind == kOverlayKind && (e.parameters[0] == 0.0f || e.parameters[0] == 4.0f));
+            });
+        });
+    if (needsFilm && !impl.film) {
+        impl.film =
+            impl.device->CreateBgra8Texture(FilmTextureBgra().data(), kFilmTextureSize, kFilmTextureSize);
+        if (!impl.film) {
+            impl.Fail("The film texture could not be uploaded.");
+            return std::nullopt;
+        }
+    }
 
     const int depth = NormalizeOutputBitDepth(request.outputBitDepth);
     std::shared_ptr<CompositorSurfaces::Slot> slot =
@@ -262,6 +278,7 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
             vy::ui::EncodeMetalGpuRead(plate.texture, commands.get(), plate.owner);
         }
     }
+    if (impl.film) vy::ui::EncodeMetalGpuRead(impl.film->NativeTexture(), commands.get(), impl.film);
     if (impl.surfaces->lutTexture()) {
         vy::ui::EncodeMetalGpuRead(impl.surfaces->lutTexture().get(), commands.get(), {});
     }

@@ -24,7 +24,8 @@
 
 namespace vy::ui {
 class GraphicsDevice;
-}
+class GraphicsTexture;
+}  // namespace vy::ui
 
 namespace kvr::gfx {
 
@@ -64,6 +65,8 @@ struct VideoCompositor::Impl {
     std::unique_ptr<CompositorSurfaces> surfaces;
     std::string lastError;
     bool forceGeneralPath = false;
+    // Uploaded by the first frame whose effects read it; kept as long as the compositor.
+    std::shared_ptr<vy::ui::GraphicsTexture> film;
 
     bool Fail(std::string message) {
         lastError = std::move(message);
