@@ -55,7 +55,7 @@ bool TransitionExcursionDriver::Prepare(const TransitionRenderRequest& request, 
         }
     }
     for (const TransitionInputFrame& frame : request.frames) {
-        if (frame.transfer != kTransitionLinearTransfer || frame.primaries != kTransitionBt709Primaries ||
+        if (frame.transfer != CompositeTransfer::Linear || frame.primaries != CompositePrimaries::Rec709 ||
             !frame.premultiplied) {
             return Fail(
                 error,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/gfx/CompositeRequest.h"
 #include "editor/gfx/transitions/TransitionFramePlan.h"
 #include "editor/gfx/transitions/TransitionPool.h"
 #include "editor/project/MediaItem.h"
@@ -19,10 +20,6 @@ class GraphicsDevice;
 
 namespace kvr::gfx {
 
-// The compositor's codes of a supplied picture; the renderer takes only linear BT.709.
-inline constexpr std::int32_t kTransitionLinearTransfer = 3;
-inline constexpr std::int32_t kTransitionBt709Primaries = 0;
-
 // One supplied picture, identified by (side, moment, at) compared exactly.
 struct TransitionInputFrame {
     TransitionInputSide side = TransitionInputSide::Outgoing;
@@ -32,8 +29,9 @@ struct TransitionInputFrame {
     std::shared_ptr<void> owner;  // of the texture's latest GPU write
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::int32_t transfer = kTransitionLinearTransfer;
-    std::int32_t primaries = kTransitionBt709Primaries;
+    // The renderer takes only linear Rec. 709.
+    CompositeTransfer transfer = CompositeTransfer::Linear;
+    CompositePrimaries primaries = CompositePrimaries::Rec709;
     bool premultiplied = true;
 };
 

@@ -221,7 +221,7 @@ TEST_F(TransitionRendererTest, RefusalsNameWhatIsMissing) {
         EXPECT_EQ(renderer_.LastError(), c.error) << c.label;
     }
     TransitionRenderRequest missing = Request(Package("dissolve"), 0.5, true, false);
-    missing.frames[0].transfer = 0;
+    missing.frames[0].transfer = CompositeTransfer::Srgb;
     EXPECT_FALSE(renderer_.Render(missing));
     EXPECT_EQ(
         renderer_.LastError(),
