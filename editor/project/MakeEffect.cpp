@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "editor/project/CaptionEffect.h"
+#include "editor/project/CaptionStyle.h"
 #include "editor/project/VisualizationStyle.h"
 
 namespace kvr::project {
@@ -38,6 +40,10 @@ Effect MakeEffect(EffectType type, std::uint64_t id) {
     effect.enabled = true;
     // Each family's list joins here, chosen by EffectParamSourceOf, as its renderer is built. Placing a
     // visualization already sets its "Style", so that list starts with it.
+    if (type == EffectType::Captions) {
+        effect.params =
+            CaptionEffectParams(MakeCaptionStyle(CaptionStylePreset::Broadcast), TranscriptRules{});
+    }
     if (type == EffectType::MusicVisualization) {
         EffectParam style = DefaultEffectParam(L"Style");
         style.kind = EffectParamKind::Choice;
