@@ -1,10 +1,14 @@
 #include "editor/project/Gradient.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <tuple>
 #include <utility>
+
+#include "editor/project/TokenTable.h"
 
 namespace kvr::project {
 namespace {
@@ -135,6 +139,62 @@ void AppendStopEntries(std::vector<GradientCurveEntry>& out, const Stops& stops,
 
 }  // namespace
 
+namespace {
+
+constexpr std::array<const wchar_t*, 5> kShapeNames{L"Linear", L"Radial", L"Angular", L"Reflected",
+                                                    L"Diamond"};
+constexpr std::array<const wchar_t*, 3> kRepeatNames{L"Clamp", L"Repeat", L"Mirror"};
+constexpr std::array<const wchar_t*, 3> kSpaceNames{L"sRGB", L"Linear", L"Oklab"};
+constexpr std::array<const wchar_t*, 3> kInterpolationNames{L"Linear", L"Smooth", L"Hold"};
+
+template <typename Enum, std::size_t N>
+bool FromName(std::wstring_view name, const std::array<const wchar_t*, N>& names, Enum* out) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (name == names[i]) {
+            if (out) *out = static_cast<Enum>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Stops>
+auto FindStop(Stops& stops, std::uint64_t id) -> decltype(stops.data()) {
+    if (id == 0) return nullptr;
+    for (auto& stop : stops) {
+        if (stop.id == id) return &stop;
+    }
+    return nullptr;
+}
+
+// Colour stops 1 and 2 in one colour, opacity stops 3 and 4 from opaque to endOpacity.
+Gradient TwoStopGradient(GradientSpace space, const std::array<double, 3>& start,
+                         const std::array<double, 3>& end, double endOpacity) {
+    Gradient g;
+    g.space = space;
+    for (const auto& [id, offset, rgb] :
+         {std::tuple{std::uint64_t{1}, 0.0, start}, std::tuple{std::uint64_t{2}, 100.0, end}}) {
+        GradientColorStop stop;
+        stop.id = id;
+        stop.offset = Constant(offset);
+        stop.red = Constant(rgb[0]);
+        stop.green = Constant(rgb[1]);
+        stop.blue = Constant(rgb[2]);
+        g.colorStops.push_back(std::move(stop));
+    }
+    for (const auto& [id, offset, opacity] :
+         {std::tuple{std::uint64_t{3}, 0.0, 100.0}, std::tuple{std::uint64_t{4}, 100.0, endOpacity}}) {
+        GradientOpacityStop stop;
+        stop.id = id;
+        stop.offset = Constant(offset);
+        stop.alpha = Constant(opacity);
+        g.opacityStops.push_back(std::move(stop));
+    }
+    return g;
+}
+
+}  // namespace
+
 std::vector<std::size_t> Gradient::ColorOrder(std::int64_t time) const {
     return OffsetOrder(colorStops, time);
 }
@@ -153,41 +213,150 @@ std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& gradient, std
     return out;
 }
 
-Gradient MakeFlatGradient(double red, double green, double blue) {
-    Gradient g;
-    g.space = GradientSpace::Oklab;
-    g.dither = true;
-    g.centerX = Constant(50);
-    g.centerY = Constant(50);
-    g.scale = Constant(100);
-    g.aspect = Constant(100);
-    for (const auto& [id, offset] : {std::pair<std::uint64_t, double>{1, 0}, {2, 100}}) {
-        GradientColorStop stop;
-        stop.id = id;
-        stop.offset = Constant(offset);
-        stop.red = Constant(red);
-        stop.green = Constant(green);
-        stop.blue = Constant(blue);
-        stop.midpoint = Constant(50);
-        g.colorStops.push_back(std::move(stop));
-    }
-    for (const auto& [id, offset] : {std::pair<std::uint64_t, double>{3, 0}, {4, 100}}) {
-        GradientOpacityStop stop;
-        stop.id = id;
-        stop.offset = Constant(offset);
-        stop.alpha = Constant(100);
-        stop.midpoint = Constant(50);
-        g.opacityStops.push_back(std::move(stop));
-    }
-    return g;
-}
-
 vy::Curve* ResolveGradientCurve(Gradient& gradient, std::wstring_view path) {
     return Resolve(gradient, path);
 }
 
 const vy::Curve* ResolveGradientCurve(const Gradient& gradient, std::wstring_view path) {
     return Resolve(gradient, path);
+}
+
+GradientColorStop* Gradient::FindColorStop(std::uint64_t id) {
+    return FindStop(colorStops, id);
+}
+
+const GradientColorStop* Gradient::FindColorStop(std::uint64_t id) const {
+    return FindStop(colorStops, id);
+}
+
+GradientOpacityStop* Gradient::FindOpacityStop(std::uint64_t id) {
+    return FindStop(opacityStops, id);
+}
+
+const GradientOpacityStop* Gradient::FindOpacityStop(std::uint64_t id) const {
+    return FindStop(opacityStops, id);
+}
+
+std::uint64_t NextGradientStopId(const Gradient& gradient) {
+    std::vector<std::uint64_t> ids = GradientStopIds(gradient);
+    const auto largest = std::max_element(ids.begin(), ids.end());
+    if (largest == ids.end()) return 1;
+    if (*largest != std::numeric_limits<std::uint64_t>::max()) return *largest + 1;
+    // One past the last 64-bit value would be 0, which names no stop.
+    std::sort(ids.begin(), ids.end());
+    std::uint64_t candidate = 1;
+    for (std::uint64_t id : ids) {
+        if (id > candidate) break;
+        if (id == candidate) ++candidate;
+    }
+    return candidate;
+}
+
+std::vector<std::uint64_t> GradientStopIds(const Gradient& gradient) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(gradient.colorStops.size() + gradient.opacityStops.size());
+    for (const GradientColorStop& stop : gradient.colorStops) ids.push_back(stop.id);
+    for (const GradientOpacityStop& stop : gradient.opacityStops) ids.push_back(stop.id);
+    return ids;
+}
+
+vy::color::GradientRamp EvaluateGradient(const Gradient& gradient, std::int64_t time) {
+    vy::color::GradientRamp ramp;
+    ramp.shape = gradient.shape;
+    ramp.repeat = gradient.repeat;
+    ramp.space = gradient.space;
+    ramp.reverse = gradient.reverse;
+    ramp.dither = gradient.dither;
+    ramp.angle = gradient.angle.Evaluate(time);
+    ramp.centerX = gradient.centerX.Evaluate(time);
+    ramp.centerY = gradient.centerY.Evaluate(time);
+    ramp.scale = gradient.scale.Evaluate(time);
+    ramp.aspect = gradient.aspect.Evaluate(time);
+    ramp.colorStops.reserve(gradient.colorStops.size());
+    for (const GradientColorStop& s : gradient.colorStops) {
+        ramp.colorStops.push_back({s.offset.Evaluate(time), s.red.Evaluate(time), s.green.Evaluate(time),
+                                   s.blue.Evaluate(time), s.midpoint.Evaluate(time), s.interpolation});
+    }
+    ramp.opacityStops.reserve(gradient.opacityStops.size());
+    for (const GradientOpacityStop& s : gradient.opacityStops) {
+        ramp.opacityStops.push_back(
+            {s.offset.Evaluate(time), s.alpha.Evaluate(time), s.midpoint.Evaluate(time), s.interpolation});
+    }
+    return ramp;
+}
+
+Gradient MakeFlatGradient(double red, double green, double blue) {
+    return TwoStopGradient(GradientSpace::Oklab, {red, green, blue}, {red, green, blue}, 100);
+}
+
+Gradient MakeFadeGradient(double red, double green, double blue) {
+    return TwoStopGradient(GradientSpace::Oklab, {red, green, blue}, {red, green, blue}, 0);
+}
+
+Gradient MakeValueGradient() {
+    return TwoStopGradient(GradientSpace::Srgb, {0, 0, 0}, {1, 1, 1}, 100);
+}
+
+Gradient MakeDefaultGradient() {
+    return MakeFadeGradient(0, 0, 0);
+}
+
+const wchar_t* GradientShapeName(GradientShape shape) {
+    return detail::TokenAt(kShapeNames, shape, kShapeNames[0]);
+}
+
+const wchar_t* GradientRepeatName(GradientRepeat repeat) {
+    return detail::TokenAt(kRepeatNames, repeat, kRepeatNames[0]);
+}
+
+const wchar_t* GradientSpaceName(GradientSpace space) {
+    return detail::TokenAt(kSpaceNames, space, kSpaceNames[2]);
+}
+
+const wchar_t* StopInterpolationName(GradientStopInterpolation interpolation) {
+    return detail::TokenAt(kInterpolationNames, interpolation, kInterpolationNames[0]);
+}
+
+bool GradientShapeFromName(std::wstring_view name, GradientShape* out) {
+    return FromName(name, kShapeNames, out);
+}
+
+bool GradientRepeatFromName(std::wstring_view name, GradientRepeat* out) {
+    return FromName(name, kRepeatNames, out);
+}
+
+bool GradientSpaceFromName(std::wstring_view name, GradientSpace* out) {
+    return FromName(name, kSpaceNames, out);
+}
+
+bool StopInterpolationFromName(std::wstring_view name, GradientStopInterpolation* out) {
+    return FromName(name, kInterpolationNames, out);
+}
+
+double GradientPositionCoordinate(const Gradient& gradient, std::int64_t time, double x, double y,
+                                  double aspect) {
+    return vy::color::GradientPositionCoordinate(EvaluateGradient(gradient, time), x, y, aspect);
+}
+
+vy::color::GradientSample SampleGradient(const Gradient& gradient, std::int64_t time, double coordinate) {
+    return vy::color::SampleGradientRamp(EvaluateGradient(gradient, time), coordinate);
+}
+
+vy::color::GradientSample SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
+                                           double aspect) {
+    return vy::color::SampleGradientRampAt(EvaluateGradient(gradient, time), x, y, aspect);
+}
+
+vy::Color GradientColorAt(const Gradient& gradient, std::int64_t time, double coordinate) {
+    return vy::color::GradientRampColorAt(EvaluateGradient(gradient, time), coordinate);
+}
+
+double NormalizeGradientCoordinate(const Gradient& gradient, double coordinate) {
+    const Gradient plain;
+    vy::color::GradientRamp ramp = EvaluateGradient(plain, 0);
+    ramp.repeat = gradient.repeat;
+    ramp.reverse = gradient.reverse;
+    return vy::color::NormalizeGradientCoordinate(ramp, coordinate);
 }
 
 }  // namespace kvr::project

@@ -7,6 +7,7 @@
 
 #include "editor/project/CaptionEffect.h"
 #include "editor/project/CaptionStyle.h"
+#include "editor/project/ParticleParams.h"
 #include "editor/project/VisualizationStyle.h"
 
 namespace kvr::project {
@@ -44,6 +45,7 @@ Effect MakeEffect(EffectType type, std::uint64_t id) {
         effect.params =
             CaptionEffectParams(MakeCaptionStyle(CaptionStylePreset::Broadcast), TranscriptRules{});
     }
+    if (type == EffectType::ParticleSystem) effect.params = ParticleSystemParams();
     if (type == EffectType::MusicVisualization) {
         EffectParam style = DefaultEffectParam(L"Style");
         style.kind = EffectParamKind::Choice;
@@ -59,9 +61,6 @@ Effect MakeEffect(EffectType type, std::uint64_t id) {
 EffectParam DefaultEffectParam(std::wstring name) {
     EffectParam param;
     param.name = std::move(name);
-    param.gradient = MakeFlatGradient(0, 0, 0);
-    param.gradient.colorStops.clear();
-    param.gradient.opacityStops.clear();
     return param;
 }
 
