@@ -24,8 +24,8 @@ CutoutSettings CutoutSettingsFromEffect(const kvr::project::Effect& effect, std:
     settings.view = wantView ? static_cast<std::int32_t>(std::lround(effect.Evaluate(L"View", time))) : 0;
     settings.fill = static_cast<std::int32_t>(std::lround(effect.Evaluate(L"Fill", time)));
     if (const kvr::project::EffectParam* color = effect.Find(L"Fill Color")) {
-        const std::array<double, 3> rgb = kvr::project::GradientColorAt(color->gradient, 0.5, time);
-        for (int c = 0; c < 3; ++c) settings.fillColor[c] = static_cast<float>(rgb[c]);
+        const vy::Color rgb = kvr::project::GradientColorAt(color->gradient, time, 0.5);
+        settings.fillColor = {rgb.r, rgb.g, rgb.b};
     }
     return settings;
 }

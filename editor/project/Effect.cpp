@@ -109,7 +109,7 @@ std::size_t InsertEffectAtProgramUnitEnd(std::vector<Effect>& effects, Effect ef
 std::uint64_t CaptionEffectSourceTrack(const Effect& effect) {
     if (effect.type != EffectType::Captions) return 0;
     const EffectParam* track = effect.Find(L"Source Track");
-    return track && track->kind == EffectParamKind::Reference ? track->reference : 0;
+    return track ? track->reference : 0;
 }
 
 std::int64_t StepRateHoldFrames(double framesPerSecond, double rate) {

@@ -6,7 +6,10 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <tuple>
 #include <utility>
+
+#include "editor/project/TokenTable.h"
 
 namespace kvr::project {
 namespace {
@@ -137,6 +140,62 @@ void AppendStopEntries(std::vector<GradientCurveEntry>& out, const Stops& stops,
 
 }  // namespace
 
+namespace {
+
+constexpr std::array<const wchar_t*, 5> kShapeNames{L"Linear", L"Radial", L"Angular", L"Reflected",
+                                                    L"Diamond"};
+constexpr std::array<const wchar_t*, 3> kRepeatNames{L"Clamp", L"Repeat", L"Mirror"};
+constexpr std::array<const wchar_t*, 3> kSpaceNames{L"sRGB", L"Linear", L"Oklab"};
+constexpr std::array<const wchar_t*, 3> kInterpolationNames{L"Linear", L"Smooth", L"Hold"};
+
+template <typename Enum, std::size_t N>
+bool FromName(std::wstring_view name, const std::array<const wchar_t*, N>& names, Enum* out) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (name == names[i]) {
+            if (out) *out = static_cast<Enum>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Stops>
+auto FindStop(Stops& stops, std::uint64_t id) -> decltype(stops.data()) {
+    if (id == 0) return nullptr;
+    for (auto& stop : stops) {
+        if (stop.id == id) return &stop;
+    }
+    return nullptr;
+}
+
+// Colour stops 1 and 2 in one colour, opacity stops 3 and 4 from opaque to endOpacity.
+Gradient TwoStopGradient(GradientSpace space, const std::array<double, 3>& start,
+                         const std::array<double, 3>& end, double endOpacity) {
+    Gradient g;
+    g.space = space;
+    for (const auto& [id, offset, rgb] :
+         {std::tuple{std::uint64_t{1}, 0.0, start}, std::tuple{std::uint64_t{2}, 100.0, end}}) {
+        GradientColorStop stop;
+        stop.id = id;
+        stop.offset = Constant(offset);
+        stop.red = Constant(rgb[0]);
+        stop.green = Constant(rgb[1]);
+        stop.blue = Constant(rgb[2]);
+        g.colorStops.push_back(std::move(stop));
+    }
+    for (const auto& [id, offset, opacity] :
+         {std::tuple{std::uint64_t{3}, 0.0, 100.0}, std::tuple{std::uint64_t{4}, 100.0, endOpacity}}) {
+        GradientOpacityStop stop;
+        stop.id = id;
+        stop.offset = Constant(offset);
+        stop.alpha = Constant(opacity);
+        g.opacityStops.push_back(std::move(stop));
+    }
+    return g;
+}
+
+}  // namespace
+
 std::vector<std::size_t> Gradient::ColorOrder(std::int64_t time) const {
     return OffsetOrder(colorStops, time);
 }
@@ -155,124 +214,150 @@ std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& gradient, std
     return out;
 }
 
-namespace {
-
-constexpr std::size_t kMaxRampStops = 16;
-
-double SrgbToLinear(double x) {
-    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-}
-
-// Negatives survive through the linear branch; the power branch clamps its base at 0.
-double LinearToSrgb(double x) {
-    return x < 0.0031308 ? 12.92 * x : 1.055 * std::pow(std::max(x, 0.0), 1.0 / 2.4) - 0.055;
-}
-
-using Triple = std::array<double, 3>;
-
-Triple LinearToOklab(const Triple& c) {
-    const double l = std::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
-    const double m = std::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
-    const double s = std::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
-    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-
-Triple OklabToLinear(const Triple& c) {
-    const double l = std::pow(c[0] + 0.3963377774 * c[1] + 0.2158037573 * c[2], 3);
-    const double m = std::pow(c[0] - 0.1055613458 * c[1] - 0.0638541728 * c[2], 3);
-    const double s = std::pow(c[0] - 0.0894841775 * c[1] - 1.2914855480 * c[2], 3);
-    return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
-            -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
-            -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s};
-}
-
-Triple IntoSpace(GradientSpace space, const Triple& srgb) {
-    if (space == GradientSpace::Srgb) return srgb;
-    const Triple linear{SrgbToLinear(srgb[0]), SrgbToLinear(srgb[1]), SrgbToLinear(srgb[2])};
-    return space == GradientSpace::Oklab ? LinearToOklab(linear) : linear;
-}
-
-Triple OutOfSpace(GradientSpace space, const Triple& c) {
-    if (space == GradientSpace::Srgb) return c;
-    const Triple linear = space == GradientSpace::Oklab ? OklabToLinear(c) : c;
-    return {LinearToSrgb(linear[0]), LinearToSrgb(linear[1]), LinearToSrgb(linear[2])};
-}
-
-// How far a segment has gone at u, shaped by its first stop's midpoint (percent) and interpolation.
-double SegmentBlend(double u, double midpoint, GradientStopInterpolation interpolation) {
-    if (interpolation == GradientStopInterpolation::Hold) return 0.0;
-    const double m = std::clamp(midpoint / 100.0, 0.001, 0.999);
-    double blend = u <= m ? 0.5 * u / m : 0.5 + 0.5 * (u - m) / (1.0 - m);
-    blend = std::clamp(blend, 0.0, 1.0);
-    if (interpolation == GradientStopInterpolation::Smooth) blend = blend * blend * (3.0 - 2.0 * blend);
-    return blend;
-}
-
-}  // namespace
-
-std::array<double, 3> GradientColorAt(const Gradient& gradient, double t, std::int64_t time) {
-    std::vector<std::size_t> order = gradient.ColorOrder(time);
-    if (order.size() > kMaxRampStops) order.resize(kMaxRampStops);
-    if (order.empty()) return {0, 0, 0};
-    const auto offsetOf = [&](std::size_t i) {
-        return gradient.colorStops[order[i]].offset.Evaluate(time) / 100.0;
-    };
-    const auto colorOf = [&](std::size_t i) {
-        const GradientColorStop& stop = gradient.colorStops[order[i]];
-        return Triple{stop.red.Evaluate(time), stop.green.Evaluate(time), stop.blue.Evaluate(time)};
-    };
-    if (order.size() == 1 || t <= offsetOf(0)) return colorOf(0);
-    if (t >= offsetOf(order.size() - 1)) return colorOf(order.size() - 1);
-    std::size_t high = 1;
-    while (high + 1 < order.size() && offsetOf(high) < t) ++high;
-    const double lowOffset = offsetOf(high - 1);
-    const double span = offsetOf(high) - lowOffset;
-    const double u = span > 1e-9 ? (t - lowOffset) / span : 1.0;
-    const GradientColorStop& low = gradient.colorStops[order[high - 1]];
-    const double blend = SegmentBlend(u, low.midpoint.Evaluate(time), low.interpolation);
-    const Triple a = IntoSpace(gradient.space, colorOf(high - 1));
-    const Triple b = IntoSpace(gradient.space, colorOf(high));
-    return OutOfSpace(gradient.space, {a[0] + (b[0] - a[0]) * blend, a[1] + (b[1] - a[1]) * blend,
-                                       a[2] + (b[2] - a[2]) * blend});
-}
-
-Gradient MakeFlatGradient(double red, double green, double blue) {
-    Gradient g;
-    g.space = GradientSpace::Oklab;
-    g.dither = true;
-    g.centerX = Constant(50);
-    g.centerY = Constant(50);
-    g.scale = Constant(100);
-    g.aspect = Constant(100);
-    for (const auto& [id, offset] : {std::pair<std::uint64_t, double>{1, 0}, {2, 100}}) {
-        GradientColorStop stop;
-        stop.id = id;
-        stop.offset = Constant(offset);
-        stop.red = Constant(red);
-        stop.green = Constant(green);
-        stop.blue = Constant(blue);
-        stop.midpoint = Constant(50);
-        g.colorStops.push_back(std::move(stop));
-    }
-    for (const auto& [id, offset] : {std::pair<std::uint64_t, double>{3, 0}, {4, 100}}) {
-        GradientOpacityStop stop;
-        stop.id = id;
-        stop.offset = Constant(offset);
-        stop.alpha = Constant(100);
-        stop.midpoint = Constant(50);
-        g.opacityStops.push_back(std::move(stop));
-    }
-    return g;
-}
-
 vy::Curve* ResolveGradientCurve(Gradient& gradient, std::wstring_view path) {
     return Resolve(gradient, path);
 }
 
 const vy::Curve* ResolveGradientCurve(const Gradient& gradient, std::wstring_view path) {
     return Resolve(gradient, path);
+}
+
+GradientColorStop* Gradient::FindColorStop(std::uint64_t id) {
+    return FindStop(colorStops, id);
+}
+
+const GradientColorStop* Gradient::FindColorStop(std::uint64_t id) const {
+    return FindStop(colorStops, id);
+}
+
+GradientOpacityStop* Gradient::FindOpacityStop(std::uint64_t id) {
+    return FindStop(opacityStops, id);
+}
+
+const GradientOpacityStop* Gradient::FindOpacityStop(std::uint64_t id) const {
+    return FindStop(opacityStops, id);
+}
+
+std::uint64_t NextGradientStopId(const Gradient& gradient) {
+    std::vector<std::uint64_t> ids = GradientStopIds(gradient);
+    const auto largest = std::max_element(ids.begin(), ids.end());
+    if (largest == ids.end()) return 1;
+    if (*largest != std::numeric_limits<std::uint64_t>::max()) return *largest + 1;
+    // One past the last 64-bit value would be 0, which names no stop.
+    std::sort(ids.begin(), ids.end());
+    std::uint64_t candidate = 1;
+    for (std::uint64_t id : ids) {
+        if (id > candidate) break;
+        if (id == candidate) ++candidate;
+    }
+    return candidate;
+}
+
+std::vector<std::uint64_t> GradientStopIds(const Gradient& gradient) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(gradient.colorStops.size() + gradient.opacityStops.size());
+    for (const GradientColorStop& stop : gradient.colorStops) ids.push_back(stop.id);
+    for (const GradientOpacityStop& stop : gradient.opacityStops) ids.push_back(stop.id);
+    return ids;
+}
+
+vy::color::GradientRamp EvaluateGradient(const Gradient& gradient, std::int64_t time) {
+    vy::color::GradientRamp ramp;
+    ramp.shape = gradient.shape;
+    ramp.repeat = gradient.repeat;
+    ramp.space = gradient.space;
+    ramp.reverse = gradient.reverse;
+    ramp.dither = gradient.dither;
+    ramp.angle = gradient.angle.Evaluate(time);
+    ramp.centerX = gradient.centerX.Evaluate(time);
+    ramp.centerY = gradient.centerY.Evaluate(time);
+    ramp.scale = gradient.scale.Evaluate(time);
+    ramp.aspect = gradient.aspect.Evaluate(time);
+    ramp.colorStops.reserve(gradient.colorStops.size());
+    for (const GradientColorStop& s : gradient.colorStops) {
+        ramp.colorStops.push_back({s.offset.Evaluate(time), s.red.Evaluate(time), s.green.Evaluate(time),
+                                   s.blue.Evaluate(time), s.midpoint.Evaluate(time), s.interpolation});
+    }
+    ramp.opacityStops.reserve(gradient.opacityStops.size());
+    for (const GradientOpacityStop& s : gradient.opacityStops) {
+        ramp.opacityStops.push_back(
+            {s.offset.Evaluate(time), s.alpha.Evaluate(time), s.midpoint.Evaluate(time), s.interpolation});
+    }
+    return ramp;
+}
+
+Gradient MakeFlatGradient(double red, double green, double blue) {
+    return TwoStopGradient(GradientSpace::Oklab, {red, green, blue}, {red, green, blue}, 100);
+}
+
+Gradient MakeFadeGradient(double red, double green, double blue) {
+    return TwoStopGradient(GradientSpace::Oklab, {red, green, blue}, {red, green, blue}, 0);
+}
+
+Gradient MakeValueGradient() {
+    return TwoStopGradient(GradientSpace::Srgb, {0, 0, 0}, {1, 1, 1}, 100);
+}
+
+Gradient MakeDefaultGradient() {
+    return MakeFadeGradient(0, 0, 0);
+}
+
+const wchar_t* GradientShapeName(GradientShape shape) {
+    return detail::TokenAt(kShapeNames, shape, kShapeNames[0]);
+}
+
+const wchar_t* GradientRepeatName(GradientRepeat repeat) {
+    return detail::TokenAt(kRepeatNames, repeat, kRepeatNames[0]);
+}
+
+const wchar_t* GradientSpaceName(GradientSpace space) {
+    return detail::TokenAt(kSpaceNames, space, kSpaceNames[2]);
+}
+
+const wchar_t* StopInterpolationName(GradientStopInterpolation interpolation) {
+    return detail::TokenAt(kInterpolationNames, interpolation, kInterpolationNames[0]);
+}
+
+bool GradientShapeFromName(std::wstring_view name, GradientShape* out) {
+    return FromName(name, kShapeNames, out);
+}
+
+bool GradientRepeatFromName(std::wstring_view name, GradientRepeat* out) {
+    return FromName(name, kRepeatNames, out);
+}
+
+bool GradientSpaceFromName(std::wstring_view name, GradientSpace* out) {
+    return FromName(name, kSpaceNames, out);
+}
+
+bool StopInterpolationFromName(std::wstring_view name, GradientStopInterpolation* out) {
+    return FromName(name, kInterpolationNames, out);
+}
+
+double GradientPositionCoordinate(const Gradient& gradient, std::int64_t time, double x, double y,
+                                  double aspect) {
+    return vy::color::GradientPositionCoordinate(EvaluateGradient(gradient, time), x, y, aspect);
+}
+
+vy::color::GradientSample SampleGradient(const Gradient& gradient, std::int64_t time, double coordinate) {
+    return vy::color::SampleGradientRamp(EvaluateGradient(gradient, time), coordinate);
+}
+
+vy::color::GradientSample SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
+                                           double aspect) {
+    return vy::color::SampleGradientRampAt(EvaluateGradient(gradient, time), x, y, aspect);
+}
+
+vy::Color GradientColorAt(const Gradient& gradient, std::int64_t time, double coordinate) {
+    return vy::color::GradientRampColorAt(EvaluateGradient(gradient, time), coordinate);
+}
+
+double NormalizeGradientCoordinate(const Gradient& gradient, double coordinate) {
+    const Gradient plain;
+    vy::color::GradientRamp ramp = EvaluateGradient(plain, 0);
+    ramp.repeat = gradient.repeat;
+    ramp.reverse = gradient.reverse;
+    return vy::color::NormalizeGradientCoordinate(ramp, coordinate);
 }
 
 }  // namespace kvr::project

@@ -7,23 +7,25 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/color/GradientRamp.h"
+#include "framework/core/Color.h"
 #include "framework/core/Curve.h"
 
 namespace kvr::project {
 
-enum class GradientShape : std::uint32_t { Linear = 0, Radial = 1, Angular = 2, Reflected = 3, Diamond = 4 };
-enum class GradientRepeat : std::uint32_t { Clamp = 0, Repeat = 1, Mirror = 2 };
-enum class GradientSpace : std::uint32_t { Srgb = 0, Linear = 1, Oklab = 2 };
-enum class GradientStopInterpolation : std::uint32_t { Linear = 0, Smooth = 1, Hold = 2 };
+using GradientShape = vy::color::GradientShape;
+using GradientRepeat = vy::color::GradientRepeat;
+using GradientSpace = vy::color::GradientSpace;
+using GradientStopInterpolation = vy::color::GradientStopInterpolation;
 
 // Every position and channel of a stop can be keyframed.
 struct GradientColorStop {
-    std::uint64_t id = 0;  // unique within the gradient
-    vy::Curve offset;
-    vy::Curve red;
-    vy::Curve green;
-    vy::Curve blue;
-    vy::Curve midpoint;
+    std::uint64_t id = 0;  // unique within the gradient, across both lanes
+    vy::Curve offset;      // percent
+    vy::Curve red{1, {}};
+    vy::Curve green{1, {}};
+    vy::Curve blue{1, {}};
+    vy::Curve midpoint{50, {}};  // percent of the span to the next stop
     GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
 
     bool operator==(const GradientColorStop&) const = default;
@@ -32,26 +34,33 @@ struct GradientColorStop {
 struct GradientOpacityStop {
     std::uint64_t id = 0;
     vy::Curve offset;
-    vy::Curve alpha;
-    vy::Curve midpoint;
+    vy::Curve alpha{100, {}};  // percent
+    vy::Curve midpoint{50, {}};
     GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
 
     bool operator==(const GradientOpacityStop&) const = default;
 };
 
+// Built without arguments: linear, clamped, dithered Oklab, centred, neutral scale and aspect, no stops.
 struct Gradient {
     GradientShape shape = GradientShape::Linear;
     GradientRepeat repeat = GradientRepeat::Clamp;
-    GradientSpace space = GradientSpace::Srgb;
+    GradientSpace space = GradientSpace::Oklab;
     bool reverse = false;
-    bool dither = false;
-    vy::Curve angle;
-    vy::Curve centerX;
-    vy::Curve centerY;
-    vy::Curve scale;
-    vy::Curve aspect;
-    std::vector<GradientColorStop> colorStops;  // compared in order
+    bool dither = true;
+    vy::Curve angle;  // degrees
+    vy::Curve centerX{50, {}};
+    vy::Curve centerY{50, {}};
+    vy::Curve scale{100, {}};
+    vy::Curve aspect{100, {}};
+    std::vector<GradientColorStop> colorStops;  // insertion order, at most 16
     std::vector<GradientOpacityStop> opacityStops;
+
+    // The first stop with the id; nothing for id 0.
+    GradientColorStop* FindColorStop(std::uint64_t id);
+    const GradientColorStop* FindColorStop(std::uint64_t id) const;
+    GradientOpacityStop* FindOpacityStop(std::uint64_t id);
+    const GradientOpacityStop* FindOpacityStop(std::uint64_t id) const;
 
     // Indices of the stops by offset at the time; equal or unordered offsets keep storage order.
     std::vector<std::size_t> ColorOrder(std::int64_t time) const;
@@ -72,8 +81,34 @@ struct GradientCurveEntry {
     bool degrees = false;
 };
 
-// A linear, clamped, dithered Oklab gradient of one colour (components 0 to 1), opaque at both ends.
+// One past the largest id of either lane, 1 without stops; when the largest id is the last 64-bit
+// value, the smallest id no stop holds.
+std::uint64_t NextGradientStopId(const Gradient& gradient);
+// The colour stop ids in list order, then the opacity stop ids; the two lists share one id space.
+std::vector<std::uint64_t> GradientStopIds(const Gradient& gradient);
+
+// Every value at the time, stops in storage order, nothing sorted or clamped.
+vy::color::GradientRamp EvaluateGradient(const Gradient& gradient, std::int64_t time);
+
+// Linear, clamped, dithered; colour stops 1 and 2 at 0 and 100, opacity stops 3 and 4 at 0 and 100.
 Gradient MakeFlatGradient(double red, double green, double blue);
+// As the flat gradient, fading out to 0 opacity at the end.
+Gradient MakeFadeGradient(double red, double green, double blue);
+// Black to white in sRGB, opaque.
+Gradient MakeValueGradient();
+// A black fade.
+Gradient MakeDefaultGradient();
+
+// Display names; values outside an enumeration give Linear, Clamp, Oklab and Linear.
+const wchar_t* GradientShapeName(GradientShape shape);
+const wchar_t* GradientRepeatName(GradientRepeat repeat);
+const wchar_t* GradientSpaceName(GradientSpace space);
+const wchar_t* StopInterpolationName(GradientStopInterpolation interpolation);
+// Exact, case-sensitive display names; false leaves *out alone.
+bool GradientShapeFromName(std::wstring_view name, GradientShape* out);
+bool GradientRepeatFromName(std::wstring_view name, GradientRepeat* out);
+bool GradientSpaceFromName(std::wstring_view name, GradientSpace* out);
+bool StopInterpolationFromName(std::wstring_view name, GradientStopInterpolation* out);
 
 // The curve a sub-path addresses: "Angle", "Center X", "Center Y", "Scale", "Aspect" (a single trailing "/"
 // is ignored), "Color Stop <id>/Offset|Red|Green|Blue|Midpoint" or "Opacity Stop
@@ -84,10 +119,14 @@ const vy::Curve* ResolveGradientCurve(const Gradient& gradient, std::wstring_vie
 // follows its stop's id, a label its place.
 std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& gradient, std::int64_t time);
 
-// The colour the ramp shows at t (0 to 1 along the stops, whose offsets are percent): the ends hold,
-// neighbouring stops mix in the gradient's interpolation space by the lower stop's midpoint and
-// interpolation, and the result is display sRGB (red, green, blue). Black without stops. Repeat,
-// reverse and geometry are the caller's.
-std::array<double, 3> GradientColorAt(const Gradient& gradient, double t, std::int64_t time);
+// Each evaluates the whole gradient: sample a ramp from EvaluateGradient when many points share a time.
+double GradientPositionCoordinate(const Gradient& gradient, std::int64_t time, double x, double y,
+                                  double aspect);
+vy::color::GradientSample SampleGradient(const Gradient& gradient, std::int64_t time, double coordinate);
+vy::color::GradientSample SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
+                                           double aspect);
+vy::Color GradientColorAt(const Gradient& gradient, std::int64_t time, double coordinate);
+// Only the repeat mode and the reverse flag matter.
+double NormalizeGradientCoordinate(const Gradient& gradient, double coordinate);
 
 }  // namespace kvr::project

@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "editor/project/AudioEffectParams.h"
+#include "editor/project/CaptionEffect.h"
+#include "editor/project/CaptionStyle.h"
+#include "editor/project/ParticleParams.h"
 #include "editor/project/VisualizationStyle.h"
 #include "framework/look/LookParams.h"
 
@@ -41,6 +44,11 @@ Effect MakeEffect(EffectType type, std::uint64_t id) {
     effect.params = AudioAndRestorationEffectParams(type);
     // Each family's list joins here, chosen by EffectParamSourceOf, as its renderer is built. Placing a
     // visualization already sets its "Style", so that list starts with it.
+    if (type == EffectType::Captions) {
+        effect.params =
+            CaptionEffectParams(MakeCaptionStyle(CaptionStylePreset::Broadcast), TranscriptRules{});
+    }
+    if (type == EffectType::ParticleSystem) effect.params = ParticleSystemParams();
     if (type == EffectType::MusicVisualization) {
         EffectParam style = DefaultEffectParam(L"Style");
         style.kind = EffectParamKind::Choice;
@@ -72,9 +80,6 @@ Effect MakeEffect(EffectType type, std::uint64_t id) {
 EffectParam DefaultEffectParam(std::wstring name) {
     EffectParam param;
     param.name = std::move(name);
-    param.gradient = MakeFlatGradient(0, 0, 0);
-    param.gradient.colorStops.clear();
-    param.gradient.opacityStops.clear();
     return param;
 }
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <unordered_set>
 
-#include "editor/catalogs/GradientStops.h"
+#include "editor/project/Gradient.h"
 #include "editor/project/TokenTable.h"
 #include "editor/project/file/DocumentValues.h"
 #include "editor/project/file/ProjectFile.h"

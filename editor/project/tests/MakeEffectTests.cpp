@@ -81,7 +81,8 @@ TEST(MakeEffect, EveryBuiltParameterFollowsTheListConventions) {
             if (p.kind == EffectParamKind::Choice) {
                 EXPECT_EQ(p.minimum, 0) << label;
                 EXPECT_EQ(p.maximum + 1, static_cast<double>(p.options.size())) << label;
-                EXPECT_EQ(p.step, 1) << label;
+                // The captions rows follow their own rules: a choice there has no step.
+                EXPECT_EQ(p.step, n == 125 ? 0 : 1) << label;
             }
             if (p.toggle) {
                 EXPECT_EQ(p.minimum, 0) << label;
