@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "editor/media/VideoDecoder.h"
+#include "editor/project/GradientSampling.h"
 
 namespace kvr::media {
 namespace {
@@ -113,6 +114,12 @@ CutoutSettings CutoutSettingsFromEffect(const kvr::project::Effect& effect, std:
     settings.mix = static_cast<float>(std::clamp(value(L"Mix"), 0.0, 100.0) / 100.0);
     settings.view = allowViews ? RoundHalfAway(value(L"View")) : 0;
     settings.fill = RoundHalfAway(value(L"Fill"));
+    if (const kvr::project::EffectParam* fill = effect.Find(L"Fill Color")) {
+        const vy::Color color = kvr::project::GradientColorAt(fill->gradient, time, 0.5);
+        settings.fillRed = color.r;
+        settings.fillGreen = color.g;
+        settings.fillBlue = color.b;
+    }
     return settings;
 }
 

@@ -174,6 +174,18 @@ TEST(CutoutTest, SettingsFollowTheEffectAndEveryFieldMovesTheStamp) {
     }
     set(L"Invert", 0.5);
     EXPECT_TRUE(CutoutSettingsFromEffect(effect, 0, true).invert);
+    EXPECT_EQ(CutoutSettingsFromEffect(effect, 0, true).fillRed, 0.0f);  // no "Fill Color"
+
+    kvr::project::EffectParam fillColor;
+    fillColor.name = L"Fill Color";
+    fillColor.kind = kvr::project::EffectParamKind::Gradient;
+    fillColor.gradient = kvr::project::MakeFlatGradient(0.25, 0.5, 0.75);
+    fillColor.gradient.space = kvr::project::GradientSpace::Srgb;
+    effect.params.push_back(fillColor);
+    const CutoutSettings filled = CutoutSettingsFromEffect(effect, 0, true);
+    EXPECT_FLOAT_EQ(filled.fillRed, 0.25f);
+    EXPECT_FLOAT_EQ(filled.fillGreen, 0.5f);
+    EXPECT_FLOAT_EQ(filled.fillBlue, 0.75f);
 
     // Stamps: never 0, and each field on its own changes it.
     const CutoutSettings zero = [] {
