@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "editor/media/PeakBuilder.h"
 #include "editor/media/VideoDecoder.h"
 #include "editor/project/GradientSampling.h"
 
@@ -137,14 +138,8 @@ std::uint64_t CutoutSettingsStamp(const CutoutSettings& s) {
 std::filesystem::path CutoutCachePathFor(const std::filesystem::path& folder,
                                          const kvr::project::MediaItem& item, std::int32_t width,
                                          std::int32_t height) {
-    char name[160];
-    std::snprintf(name, sizeof name, "%016llx%016llx_%llu_%016llx_%016llx_%dx%d.cutout",
-                  static_cast<unsigned long long>(item.identityHigh),
-                  static_cast<unsigned long long>(item.identityLow),
-                  static_cast<unsigned long long>(item.fileSize),
-                  static_cast<unsigned long long>(item.sourceWriteStamp),
-                  static_cast<unsigned long long>(item.sourceChangeStamp), width, height);
-    return folder / name;
+    return folder / (SourceIdentityStem(item) + "_" + std::to_string(width) + "x" + std::to_string(height) +
+                     ".cutout");
 }
 
 bool WriteCutoutStill(const std::filesystem::path& path, const CutoutStill& still) {
