@@ -61,7 +61,7 @@ void BM_FfmpegCliColorkey(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 30);
 }
-BENCHMARK(BM_FfmpegCliColorkey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegCliColorkey)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -44,7 +44,7 @@ void BM_FfmpegCliDecodeOnly(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_FfmpegCliDecodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegCliDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
