@@ -17,14 +17,7 @@ constexpr const char* kNoAudio = "The stream produced no audio.";
 
 std::filesystem::path CacheStem(const std::filesystem::path& folder, const kvr::project::MediaItem& media,
                                 int stream, const char* extension) {
-    char name[160];
-    std::snprintf(name, sizeof name, "%016llx%016llx_%llu_%016llx_%016llx_%d%s",
-                  static_cast<unsigned long long>(media.identityHigh),
-                  static_cast<unsigned long long>(media.identityLow),
-                  static_cast<unsigned long long>(media.fileSize),
-                  static_cast<unsigned long long>(media.sourceWriteStamp),
-                  static_cast<unsigned long long>(media.sourceChangeStamp), stream, extension);
-    return folder / name;
+    return folder / (SourceIdentityStem(media) + "_" + std::to_string(stream) + extension);
 }
 
 // Decodes the item's sound as 48 kHz mono in blocks of 4096 frames. consume takes each block and answers
@@ -62,6 +55,17 @@ void SetError(std::string* error, const char* text) {
 }
 
 }  // namespace
+
+std::string SourceIdentityStem(const kvr::project::MediaItem& media) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%016llx%016llx_%llu_%016llx_%016llx",
+                  static_cast<unsigned long long>(media.identityHigh),
+                  static_cast<unsigned long long>(media.identityLow),
+                  static_cast<unsigned long long>(media.fileSize),
+                  static_cast<unsigned long long>(media.sourceWriteStamp),
+                  static_cast<unsigned long long>(media.sourceChangeStamp));
+    return name;
+}
 
 PeakSourceIdentity PeakSourceIdentity::FromMedia(const kvr::project::MediaItem& item) {
     return PeakSourceIdentity{item.path,     item.identityHigh,     item.identityLow,

@@ -25,6 +25,9 @@ struct PeakSourceIdentity {
     bool operator==(const PeakSourceIdentity&) const = default;
 };
 
+// The start of every analysis cache name: the source file's identity words, size and stamps.
+std::string SourceIdentityStem(const kvr::project::MediaItem& media);
+
 // Classic (mono mix) and band (low, mid, high) peak pyramids of a media item's audio, decoded as 48 kHz
 // mono, and their cache files. Any thread.
 class PeakBuilder {

@@ -9,6 +9,12 @@
 
 namespace kvr::project {
 
+bool MediaInterpretation::operator==(const MediaInterpretation& other) const {
+    return vy::SameRatio(frameRate, other.frameRate) && vy::SameRatio(pixelAspect, other.pixelAspect) &&
+           fieldOrder == other.fieldOrder && alpha == other.alpha && rotation == other.rotation &&
+           audioChannels == other.audioChannels && audioStreamIndex == other.audioStreamIndex;
+}
+
 namespace {
 
 vy::Rational Reduced(std::int64_t num, std::int64_t den) {

@@ -32,6 +32,9 @@ struct MediaInterpretation {
     MediaRotation rotation = MediaRotation::Source;
     MediaAudioChannels audioChannels = MediaAudioChannels::Source;
     std::int32_t audioStreamIndex = -1;  // -1 = not overridden
+
+    // The rates compare as ratios (30/1 equals 60/2), through 128-bit cross products.
+    bool operator==(const MediaInterpretation& other) const;
 };
 
 enum class ColorMatrix : std::uint8_t { Auto = 0, Rgb = 1, Bt601 = 2, Bt709 = 3, Bt2020 = 4 };

@@ -294,4 +294,40 @@ TEST(MediaItem, LegacyConversionSurvivesTimesAtTheEndsOfTheTickRange) {
     EXPECT_EQ(result->frameCount, 2);
 }
 
+TEST(MediaItem, InterpretationsCompareRatesAsRatiosAndTheRestExactly) {
+    using kvr::project::MediaInterpretation;
+    struct Case {
+        const char* name;
+        void (*change)(MediaInterpretation&);
+        bool equal;
+    };
+    const Case cases[] = {
+        {"60/2 equals 30/1",
+         [](MediaInterpretation& i) {
+             i.frameRate = {60, 2};
+         },
+         true},
+        {"huge terms compare without overflow",
+         [](MediaInterpretation& i) {
+             i.frameRate = {std::numeric_limits<int64_t>::max(), 1};
+         },
+         false},
+        {"another pixel aspect",
+         [](MediaInterpretation& i) {
+             i.pixelAspect = {4, 3};
+         },
+         false},
+        {"another rotation", [](MediaInterpretation& i) { i.rotation = kvr::project::MediaRotation::None; },
+         false},
+        {"another audio stream", [](MediaInterpretation& i) { i.audioStreamIndex = 2; }, false},
+    };
+    MediaInterpretation base;
+    base.frameRate = {30, 1};
+    for (const Case& c : cases) {
+        MediaInterpretation other = base;
+        c.change(other);
+        EXPECT_EQ(base == other, c.equal) << c.name;
+    }
+}
+
 }  // namespace
