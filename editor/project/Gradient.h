@@ -6,14 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/color/GradientRamp.h"
 #include "framework/core/Curve.h"
 
 namespace kvr::project {
 
-enum class GradientShape : std::uint32_t { Linear = 0, Radial = 1, Angular = 2, Reflected = 3, Diamond = 4 };
-enum class GradientRepeat : std::uint32_t { Clamp = 0, Repeat = 1, Mirror = 2 };
-enum class GradientSpace : std::uint32_t { Srgb = 0, Linear = 1, Oklab = 2 };
-enum class GradientStopInterpolation : std::uint32_t { Linear = 0, Smooth = 1, Hold = 2 };
+using GradientShape = vy::color::GradientShape;
+using GradientRepeat = vy::color::GradientRepeat;
+using GradientSpace = vy::color::GradientSpace;
+using GradientStopInterpolation = vy::color::GradientStopInterpolation;
 
 // Every position and channel of a stop can be keyframed.
 struct GradientColorStop {
