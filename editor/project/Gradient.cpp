@@ -339,11 +339,11 @@ double GradientPositionCoordinate(const Gradient& gradient, std::int64_t time, d
     return vy::color::GradientPositionCoordinate(EvaluateGradient(gradient, time), x, y, aspect);
 }
 
-vy::color::GradientSample SampleGradient(const Gradient& gradient, std::int64_t time, double coordinate) {
+std::array<double, 4> SampleGradient(const Gradient& gradient, std::int64_t time, double coordinate) {
     return vy::color::SampleGradientRamp(EvaluateGradient(gradient, time), coordinate);
 }
 
-vy::color::GradientSample SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
+std::array<double, 4> SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
                                            double aspect) {
     return vy::color::SampleGradientRampAt(EvaluateGradient(gradient, time), x, y, aspect);
 }

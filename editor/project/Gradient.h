@@ -122,8 +122,8 @@ std::vector<GradientCurveEntry> GradientCurvePaths(const Gradient& gradient, std
 // Each evaluates the whole gradient: sample a ramp from EvaluateGradient when many points share a time.
 double GradientPositionCoordinate(const Gradient& gradient, std::int64_t time, double x, double y,
                                   double aspect);
-vy::color::GradientSample SampleGradient(const Gradient& gradient, std::int64_t time, double coordinate);
-vy::color::GradientSample SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
+std::array<double, 4> SampleGradient(const Gradient& gradient, std::int64_t time, double coordinate);
+std::array<double, 4> SampleGradientAt(const Gradient& gradient, std::int64_t time, double x, double y,
                                            double aspect);
 vy::Color GradientColorAt(const Gradient& gradient, std::int64_t time, double coordinate);
 // Only the repeat mode and the reverse flag matter.

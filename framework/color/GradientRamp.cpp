@@ -2,198 +2,219 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace vy::color {
 namespace {
 
-using Triple = std::array<double, 3>;
-
-// Into the space the stops blend in, and back.
-Triple ToSpace(GradientSpace space, const Triple& srgb) {
-    switch (space) {
-        case GradientSpace::Linear:
-            return {SrgbToLinear(srgb[0]), SrgbToLinear(srgb[1]), SrgbToLinear(srgb[2])};
-        case GradientSpace::Oklab:
-            return LinearSrgbToOklab({SrgbToLinear(srgb[0]), SrgbToLinear(srgb[1]), SrgbToLinear(srgb[2])});
-        default:
-            return srgb;
-    }
+double DecodeSrgb(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-Triple FromSpace(GradientSpace space, const Triple& value) {
-    Triple linear = value;
-    switch (space) {
-        case GradientSpace::Linear:
+double EncodeSrgb(double c) {
+    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+}
+
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+// The published Oklab forward matrices from linear sRGB.
+constexpr Matrix kToLms{{{0.4122214708, 0.5363325363, 0.0514459929},
+                         {0.2119034982, 0.6806995451, 0.1073969566},
+                         {0.0883024619, 0.2817188376, 0.6299787005}}};
+constexpr Matrix kToLab{{{0.2104542553, 0.7936177850, -0.0040720468},
+                         {1.9779984951, -2.4285922050, 0.4505937099},
+                         {0.0259040371, 0.7827717662, -0.8086757660}}};
+
+// The way back uses the exact inverses of the forward matrices: the published ten-decimal inverses differ
+// from them by up to 5e-8, which breaks a round trip by more than a colour edit can tolerate.
+constexpr Matrix Inverse(const Matrix& m) {
+    const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2], g = m[2][0],
+                 h = m[2][1], i = m[2][2];
+    const double ca = e * i - f * h, cb = -(d * i - f * g), cc = d * h - e * g;
+    const double det = a * ca + b * cb + c * cc;
+    return {{{ca / det, -(b * i - c * h) / det, (b * f - c * e) / det},
+             {cb / det, (a * i - c * g) / det, -(a * f - c * d) / det},
+             {cc / det, -(a * h - b * g) / det, (a * e - b * d) / det}}};
+}
+constexpr Matrix kFromLab = Inverse(kToLab);
+constexpr Matrix kFromLms = Inverse(kToLms);
+
+GradientCoords Apply(const Matrix& m, double x, double y, double z) {
+    return {m[0][0] * x + m[0][1] * y + m[0][2] * z, m[1][0] * x + m[1][1] * y + m[1][2] * z,
+            m[2][0] * x + m[2][1] * y + m[2][2] * z};
+}
+
+GradientCoords LinearToOklab(double r, double g, double b) {
+    const GradientCoords lms = Apply(kToLms, r, g, b);
+    return Apply(kToLab, std::cbrt(lms.c0), std::cbrt(lms.c1), std::cbrt(lms.c2));
+}
+
+void OklabToLinear(const GradientCoords& lab, double* r, double* g, double* b) {
+    const GradientCoords lms = Apply(kFromLab, lab.c0, lab.c1, lab.c2);
+    const GradientCoords rgb =
+        Apply(kFromLms, lms.c0 * lms.c0 * lms.c0, lms.c1 * lms.c1 * lms.c1, lms.c2 * lms.c2 * lms.c2);
+    *r = rgb.c0;
+    *g = rgb.c1;
+    *b = rgb.c2;
+}
+
+// Stop indices ordered by offset; equal offsets keep list order.
+template <typename Stop>
+std::vector<std::size_t> OrderByOffset(const std::vector<Stop>& stops) {
+    std::vector<std::size_t> order(stops.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // A NaN offset sorts first, so the comparison stays a strict weak order.
+    const auto key = [&](std::size_t i) {
+        const double offset = stops[i].offset;
+        return std::isnan(offset) ? -INFINITY : offset;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    return order;
+}
+
+// Where t falls among the ordered stops: the left and right stop and the blend weight between them.
+struct Segment {
+    std::size_t left = 0;
+    std::size_t right = 0;
+    double weight = 0;
+};
+
+template <typename Stop>
+Segment FindSegment(const std::vector<Stop>& stops, const std::vector<std::size_t>& order, double t) {
+    const double first = stops[order.front()].offset / 100.0;
+    const double last = stops[order.back()].offset / 100.0;
+    if (order.size() == 1 || t <= first) return {order.front(), order.front(), 0};
+    if (t >= last) return {order.back(), order.back(), 0};
+    std::size_t k = 1;
+    while (k + 1 < order.size() && !(t <= stops[order[k]].offset / 100.0)) ++k;
+    const Stop& left = stops[order[k - 1]];
+    const Stop& right = stops[order[k]];
+    Segment segment{order[k - 1], order[k], 0};
+    if (left.interpolation == GradientStopInterpolation::Hold) return segment;
+    const double gap = right.offset / 100.0 - left.offset / 100.0;
+    const double p = gap > 1e-9 ? (t - left.offset / 100.0) / gap : 1.0;
+    const double m = std::clamp(left.midpoint / 100.0, 0.001, 0.999);
+    double q = p <= m ? 0.5 * p / m : 0.5 + 0.5 * (p - m) / (1.0 - m);
+    q = std::clamp(q, 0.0, 1.0);
+    segment.weight = left.interpolation == GradientStopInterpolation::Smooth ? q * q * (3.0 - 2.0 * q) : q;
+    return segment;
+}
+
+double Fold(const GradientRamp& ramp, double t) {
+    if (!std::isfinite(t)) t = 0;
+    switch (ramp.repeat) {
+        case GradientRepeat::Clamp:
+            t = std::clamp(t, 0.0, 1.0);
             break;
-        case GradientSpace::Oklab:
-            linear = OklabToLinearSrgb(value);
+        case GradientRepeat::Repeat:
+            t -= std::floor(t);
             break;
-        default:
-            return value;
-    }
-    return {LinearToSrgb(linear[0]), LinearToSrgb(linear[1]), LinearToSrgb(linear[2])};
-}
-
-// The weight of the right stop at t of the span, bent by the left stop's midpoint and interpolation.
-double SpanWeight(double t, double midpoint, GradientStopInterpolation interpolation) {
-    const double m = std::clamp(midpoint / 100, 0.001, 0.999);
-    const double s = std::clamp(t <= m ? t / m * 0.5 : 0.5 + 0.5 * (t - m) / (1 - m), 0.0, 1.0);
-    switch (interpolation) {
-        case GradientStopInterpolation::Hold:
-            return 0;
-        case GradientStopInterpolation::Smooth:
-            return 3 * s * s - 2 * s * s * s;
-        default:
-            return s;
-    }
-}
-
-// Acts as if the stops were ordered stably by position, without sorting: this runs for every pixel.
-// The callbacks take the end stop, or the left and right stop of the span with the right one's weight.
-template <typename Stop, typename End, typename Mix>
-void AtCoordinate(const std::vector<Stop>& stops, double u, End end, Mix mix) {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    for (std::size_t i = 1; i < stops.size(); ++i) {
-        if (stops[i].position < stops[first].position) first = i;
-        if (stops[i].position >= stops[last].position) last = i;
-    }
-    if (stops.size() == 1 || u <= stops[first].position / 100) return end(stops[first]);
-    if (u >= stops[last].position / 100) return end(stops[last]);
-    std::size_t left = first;
-    for (std::size_t i = 0; i < stops.size(); ++i) {
-        if (stops[i].position / 100 < u && stops[i].position >= stops[left].position) left = i;
-    }
-    std::size_t right = stops.size();
-    for (std::size_t i = 0; i < stops.size(); ++i) {
-        if (stops[i].position > stops[left].position &&
-            (right == stops.size() || stops[i].position < stops[right].position)) {
-            right = i;
+        case GradientRepeat::Mirror: {
+            const double half = std::abs(t) / 2.0;
+            const double f = half - std::floor(half);
+            t = f <= 0.5 ? 2.0 * f : 2.0 - 2.0 * f;
+            break;
         }
     }
-    // Only positions that are not numbers leave no stop to the right.
-    if (right == stops.size()) return end(stops[left]);
-    const Stop& a = stops[left];
-    const Stop& b = stops[right];
-    const double p0 = a.position / 100;
-    const double p1 = b.position / 100;
-    const double t = p1 - p0 <= 1e-9 ? 1 : (u - p0) / (p1 - p0);
-    mix(a, b, SpanWeight(t, a.midpoint, a.interpolation));
+    if (ramp.reverse) t = 1.0 - t;
+    return std::clamp(t, 0.0, 1.0);
 }
 
 }  // namespace
 
-double SrgbToLinear(double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double LinearToSrgb(double c) {
-    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-}
-
-std::array<double, 3> LinearSrgbToOklab(const std::array<double, 3>& rgb) {
-    const auto [r, g, b] = rgb;
-    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-
-std::array<double, 3> OklabToLinearSrgb(const std::array<double, 3>& lab) {
-    const auto [L, a, b] = lab;
-    const double l = std::pow(L + 0.3963377774 * a + 0.2158037573 * b, 3);
-    const double m = std::pow(L - 0.1055613458 * a - 0.0638541728 * b, 3);
-    const double s = std::pow(L - 0.0894841775 * a - 1.2914855480 * b, 3);
-    return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
-            -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
-            -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s};
-}
-
-GradientSample SampleGradientRamp(const GradientRamp& ramp, double u) {
-    GradientSample out{0, 0, 0, 1};
-    if (!ramp.colorStops.empty()) {
-        AtCoordinate(
-            ramp.colorStops, u,
-            [&](const GradientColorStopValue& s) {
-                out = {s.red, s.green, s.blue, 1};
-            },
-            [&](const GradientColorStopValue& a, const GradientColorStopValue& b, double w) {
-                const Triple x = ToSpace(ramp.space, {a.red, a.green, a.blue});
-                const Triple y = ToSpace(ramp.space, {b.red, b.green, b.blue});
-                const Triple mixed =
-                    FromSpace(ramp.space,
-                              {x[0] + (y[0] - x[0]) * w, x[1] + (y[1] - x[1]) * w, x[2] + (y[2] - x[2]) * w});
-                out = {mixed[0], mixed[1], mixed[2], 1};
-            });
+GradientCoords EncodeGradientColor(GradientSpace space, double r, double g, double b) {
+    switch (space) {
+        case GradientSpace::Linear:
+            return {DecodeSrgb(r), DecodeSrgb(g), DecodeSrgb(b)};
+        case GradientSpace::Oklab:
+            return LinearToOklab(DecodeSrgb(r), DecodeSrgb(g), DecodeSrgb(b));
+        default:
+            return {r, g, b};
     }
-    if (!ramp.opacityStops.empty()) {
-        double alpha = 1;
-        AtCoordinate(
-            ramp.opacityStops, u, [&](const GradientOpacityStopValue& s) { alpha = s.opacity / 100; },
-            [&](const GradientOpacityStopValue& a, const GradientOpacityStopValue& b, double w) {
-                alpha = a.opacity / 100 + (b.opacity / 100 - a.opacity / 100) * w;
-            });
-        out[3] = std::clamp(alpha, 0.0, 1.0);
-    }
-    return out;
 }
 
-double GradientPositionCoordinate(const GradientRamp& ramp, double x, double y, double aspect) {
-    const double dx = (aspect > 0 ? aspect : 1) * (x - ramp.centerX / 100);
-    const double dy = (y - ramp.centerY / 100) / std::max(ramp.aspect / 100, 0.01);
-    const double a = ramp.angle * std::numbers::pi / -180;
-    const double u = dx * std::cos(a) - dy * std::sin(a);
-    const double v = dx * std::sin(a) + dy * std::cos(a);
-    const double s = std::max(ramp.scale / 100, 0.001);
+void DecodeGradientColor(GradientSpace space, GradientCoords coords, double* r, double* g, double* b) {
+    double lr = coords.c0, lg = coords.c1, lb = coords.c2;
+    switch (space) {
+        case GradientSpace::Linear:
+            break;
+        case GradientSpace::Oklab:
+            OklabToLinear(coords, &lr, &lg, &lb);
+            break;
+        default:
+            if (r) *r = lr;
+            if (g) *g = lg;
+            if (b) *b = lb;
+            return;
+    }
+    if (r) *r = EncodeSrgb(lr);
+    if (g) *g = EncodeSrgb(lg);
+    if (b) *b = EncodeSrgb(lb);
+}
+
+double GradientPositionCoordinate(const GradientRamp& ramp, double x, double y, double frameAspect) {
+    const double aspect = frameAspect > 0 ? frameAspect : 1.0;
+    const double dx = aspect * (x - ramp.centerX / 100.0);
+    const double dy = (y - ramp.centerY / 100.0) / std::max(ramp.aspect / 100.0, 0.01);
+    const double theta = ramp.angle * std::numbers::pi / 180.0;
+    const double u = dx * std::cos(theta) + dy * std::sin(theta);
+    const double v = -dx * std::sin(theta) + dy * std::cos(theta);
+    const double s = std::max(ramp.scale / 100.0, 0.001);
+    const double h = s / 2.0;
     switch (ramp.shape) {
         case GradientShape::Radial:
-            return std::sqrt(u * u + v * v) / (s / 2);
+            return std::sqrt(u * u + v * v) / h;
         case GradientShape::Angular:
-            return std::atan2(v, u) / (2 * std::numbers::pi) + 0.5;
+            return std::atan2(v, u) / (2.0 * std::numbers::pi) + 0.5;
         case GradientShape::Reflected:
-            return std::abs(u) / (s / 2);
+            return std::abs(u) / h;
         case GradientShape::Diamond:
-            return (std::abs(u) + std::abs(v)) / (s / 2);
+            return (std::abs(u) + std::abs(v)) / h;
         default:
             return u / s + 0.5;
     }
 }
 
-double NormalizeGradientCoordinate(const GradientRamp& ramp, double u) {
-    if (!std::isfinite(u)) u = 0;
-    double v = u;
-    switch (ramp.repeat) {
-        case GradientRepeat::Clamp:
-            v = std::clamp(u, 0.0, 1.0);
-            break;
-        case GradientRepeat::Repeat:
-            v = u - std::floor(u);
-            break;
-        case GradientRepeat::Mirror: {
-            const double half = std::abs(u) / 2;
-            const double t = half - std::floor(half);
-            v = t <= 0.5 ? 2 * t : 2 - 2 * t;
-            break;
-        }
-        default:
-            break;
+double NormalizeGradientCoordinate(const GradientRamp& ramp, double t) {
+    return Fold(ramp, t);
+}
+
+std::array<double, 4> SampleGradientRamp(const GradientRamp& ramp, double t) {
+    std::array<double, 4> out{0, 0, 0, 1};
+    if (!ramp.colorStops.empty()) {
+        const std::vector<std::size_t> order = OrderByOffset(ramp.colorStops);
+        const Segment segment = FindSegment(ramp.colorStops, order, t);
+        const auto encode = [&](std::size_t i) {
+            const GradientColorStopValue& stop = ramp.colorStops[i];
+            return EncodeGradientColor(ramp.space, stop.red, stop.green, stop.blue);
+        };
+        const GradientCoords a = encode(segment.left);
+        const GradientCoords b = encode(segment.right);
+        const double w = segment.weight;
+        const GradientCoords mixed{std::fma(b.c0 - a.c0, w, a.c0), std::fma(b.c1 - a.c1, w, a.c1),
+                                   std::fma(b.c2 - a.c2, w, a.c2)};
+        DecodeGradientColor(ramp.space, mixed, &out[0], &out[1], &out[2]);
     }
-    if (ramp.reverse) v = 1 - v;
-    return std::clamp(v, 0.0, 1.0);
+    if (!ramp.opacityStops.empty()) {
+        const std::vector<std::size_t> order = OrderByOffset(ramp.opacityStops);
+        const Segment segment = FindSegment(ramp.opacityStops, order, t);
+        const double a = ramp.opacityStops[segment.left].alpha / 100.0;
+        const double b = ramp.opacityStops[segment.right].alpha / 100.0;
+        out[3] = std::clamp(a + (b - a) * segment.weight, 0.0, 1.0);
+    }
+    return out;
 }
 
-GradientSample SampleGradientRampAt(const GradientRamp& ramp, double x, double y, double aspect) {
-    return SampleGradientRamp(
-        ramp, NormalizeGradientCoordinate(ramp, GradientPositionCoordinate(ramp, x, y, aspect)));
+std::array<double, 4> SampleGradientRampAt(const GradientRamp& ramp, double x, double y, double frameAspect) {
+    return SampleGradientRamp(ramp, Fold(ramp, GradientPositionCoordinate(ramp, x, y, frameAspect)));
 }
 
-vy::Color GradientRampColorAt(const GradientRamp& ramp, double u) {
-    const GradientSample s = SampleGradientRamp(ramp, u);
-    return {static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2]),
-            static_cast<float>(s[3])};
+vy::Color GradientRampColorAt(const GradientRamp& ramp, double t) {
+    const std::array<double, 4> c = SampleGradientRamp(ramp, t);
+    return {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+            static_cast<float>(c[3])};
 }
 
 }  // namespace vy::color

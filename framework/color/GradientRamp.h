@@ -11,63 +11,62 @@ namespace vy::color {
 enum class GradientShape : std::uint32_t { Linear = 0, Radial = 1, Angular = 2, Reflected = 3, Diamond = 4 };
 enum class GradientRepeat : std::uint32_t { Clamp = 0, Repeat = 1, Mirror = 2 };
 enum class GradientSpace : std::uint32_t { Srgb = 0, Linear = 1, Oklab = 2 };
+// How the segment from a stop to the next one blends.
 enum class GradientStopInterpolation : std::uint32_t { Linear = 0, Smooth = 1, Hold = 2 };
 
-// Positions and midpoints in percent, colour components 0 to 1 sRGB.
 struct GradientColorStopValue {
-    double position = 0;
-    double red = 1;
-    double green = 1;
-    double blue = 1;
-    double midpoint = 50;
+    double offset = 0;  // percent of the ramp
+    double red = 0;     // sRGB-encoded, 0 to 1
+    double green = 0;
+    double blue = 0;
+    double midpoint = 50;  // percent of the way to the next stop at which the blend is half done
     GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
-
-    bool operator==(const GradientColorStopValue&) const = default;
 };
 
 struct GradientOpacityStopValue {
-    double position = 0;
-    double opacity = 100;  // percent
+    double offset = 0;
+    double alpha = 100;  // percent
     double midpoint = 50;
     GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
-
-    bool operator==(const GradientOpacityStopValue&) const = default;
 };
 
-// A gradient at one time; the stops in any order.
+// A gradient with its geometry and stops fixed, as drawn at one time. Stops may be unsorted and share
+// offsets.
 struct GradientRamp {
     GradientShape shape = GradientShape::Linear;
     GradientRepeat repeat = GradientRepeat::Clamp;
-    GradientSpace space = GradientSpace::Srgb;
+    GradientSpace space = GradientSpace::Oklab;
     bool reverse = false;
-    bool dither = false;
-    double angle = 0;  // degrees
-    double centerX = 50;
-    double centerY = 50;
-    double scale = 100;
-    double aspect = 100;
+    bool dither = true;   // read by the renderer only
+    double angle = 0;     // degrees
+    double centerX = 50;  // percent of the frame's width
+    double centerY = 50;  // percent of the frame's height
+    double scale = 100;   // percent of the frame height per run
+    double aspect = 100;  // vertical distances are divided by aspect/100
     std::vector<GradientColorStopValue> colorStops;
     std::vector<GradientOpacityStopValue> opacityStops;
-
-    bool operator==(const GradientRamp&) const = default;
 };
 
-// Red, green, blue and alpha, 0 to 1.
-using GradientSample = std::array<double, 4>;
+// A colour's coordinates in a GradientSpace.
+struct GradientCoords {
+    double c0 = 0;
+    double c1 = 0;
+    double c2 = 0;
+};
 
-// No repeat and no reverse applied.
-GradientSample SampleGradientRamp(const GradientRamp& ramp, double u);
-// (x, y) relative to the frame, 0 to 1; aspect is the frame's width over height, 1 when not above 0.
-double GradientPositionCoordinate(const GradientRamp& ramp, double x, double y, double aspect);
-// Repeat mode, then reverse, then clamped to 0..1; a coordinate that is not finite counts as 0.
-double NormalizeGradientCoordinate(const GradientRamp& ramp, double u);
-GradientSample SampleGradientRampAt(const GradientRamp& ramp, double x, double y, double aspect);
-vy::Color GradientRampColorAt(const GradientRamp& ramp, double u);
+// Neither direction clamps: out-of-range channels pass through the transfer functions.
+GradientCoords EncodeGradientColor(GradientSpace space, double r, double g, double b);
+void DecodeGradientColor(GradientSpace space, GradientCoords coords, double* r, double* g, double* b);
 
-// The published OKLab transform over linear-light sRGB.
-std::array<double, 3> LinearSrgbToOklab(const std::array<double, 3>& rgb);
-std::array<double, 3> OklabToLinearSrgb(const std::array<double, 3>& lab);
-double SrgbToLinear(double c);
-double LinearToSrgb(double c);
+// The unfolded ramp coordinate of a frame point (x, y in 0..1); frameAspect is width over height, and a value
+// not above 0 counts as 1. Distances are measured in frame heights.
+double GradientPositionCoordinate(const GradientRamp& ramp, double x, double y, double frameAspect);
+// t folded by repeat and reverse into 0..1; a coordinate that is not finite folds as 0.
+double NormalizeGradientCoordinate(const GradientRamp& ramp, double t);
+// Red, green, blue (sRGB-encoded, unclamped) and alpha (0..1) at a folded coordinate. No colour stops give
+// black, no opacity stops full opacity.
+std::array<double, 4> SampleGradientRamp(const GradientRamp& ramp, double t);
+std::array<double, 4> SampleGradientRampAt(const GradientRamp& ramp, double x, double y, double frameAspect);
+vy::Color GradientRampColorAt(const GradientRamp& ramp, double t);
 
 }  // namespace vy::color

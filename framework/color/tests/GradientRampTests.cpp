@@ -4,131 +4,192 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
 using vy::color::GradientColorStopValue;
 using vy::color::GradientOpacityStopValue;
 using vy::color::GradientRamp;
+using vy::color::GradientRepeat;
 using vy::color::GradientShape;
 using vy::color::GradientSpace;
 using vy::color::GradientStopInterpolation;
 
 GradientRamp BlackToWhite(GradientSpace space, double midpoint = 50,
-                          GradientStopInterpolation interpolation = GradientStopInterpolation::Linear) {
+                          GradientStopInterpolation first = GradientStopInterpolation::Linear) {
     GradientRamp ramp;
     ramp.space = space;
-    // Stored out of order: sampling orders them by position.
-    ramp.colorStops = {{100, 1, 1, 1, 50, GradientStopInterpolation::Linear},
-                       {0, 0, 0, 0, midpoint, interpolation}};
+    ramp.colorStops = {{0, 0, 0, 0, midpoint, first}, {100, 1, 1, 1, 50, GradientStopInterpolation::Linear}};
     return ramp;
 }
 
-TEST(GradientRamp, ColoursBlendBetweenTheStopsAroundTheCoordinate) {
+TEST(GradientRamp, ARampWithoutStopsIsOpaqueBlack) {
+    const auto c = vy::color::SampleGradientRamp(GradientRamp{}, 0.5);
+    EXPECT_EQ(c, (std::array<double, 4>{0, 0, 0, 1}));
+}
+
+TEST(GradientRamp, TheMiddleOfBlackToWhiteDependsOnTheSpace) {
     struct Case {
         const char* label;
+        GradientSpace space;
+        double expected;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"sRGB", GradientSpace::Srgb, 0.5, 1e-12},
+        {"Linear", GradientSpace::Linear, 0.7354, 1e-3},
+        {"Oklab", GradientSpace::Oklab, 0.389, 1e-3},
+    };
+    for (const Case& c : cases) {
+        const auto color = vy::color::SampleGradientRamp(BlackToWhite(c.space), 0.5);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(color[i], c.expected, c.tolerance) << c.label;
+        EXPECT_EQ(color[3], 1.0) << c.label;
+    }
+}
+
+TEST(GradientRamp, AMidpointMovesWhereTheBlendIsHalfDone) {
+    for (GradientSpace space : {GradientSpace::Srgb, GradientSpace::Linear, GradientSpace::Oklab}) {
+        const auto even = vy::color::SampleGradientRamp(BlackToWhite(space), 0.5);
+        const auto early = vy::color::SampleGradientRamp(BlackToWhite(space, 25), 0.25);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(early[i], even[i], 1e-12);
+    }
+}
+
+TEST(GradientRamp, HoldKeepsTheLeftColourUpToTheNextStop) {
+    const GradientRamp ramp = BlackToWhite(GradientSpace::Oklab, 50, GradientStopInterpolation::Hold);
+    for (double t : {0.0, 0.3, 0.999})
+        EXPECT_NEAR(vy::color::SampleGradientRamp(ramp, t)[0], 0.0, 1e-12) << t;
+    EXPECT_NEAR(vy::color::SampleGradientRamp(ramp, 1.0)[0], 1.0, 1e-9);
+}
+
+TEST(GradientRamp, SmoothEasesTheBlendButKeepsItsMiddle) {
+    const GradientRamp smooth = BlackToWhite(GradientSpace::Srgb, 50, GradientStopInterpolation::Smooth);
+    EXPECT_NEAR(vy::color::SampleGradientRamp(smooth, 0.5)[0], 0.5, 1e-12);
+    EXPECT_NEAR(vy::color::SampleGradientRamp(smooth, 0.25)[0], 0.15625, 1e-12);
+}
+
+TEST(GradientRamp, StopsAreOrderedByOffsetAndEqualOffsetsKeepListOrder) {
+    GradientRamp ramp;
+    ramp.space = GradientSpace::Srgb;
+    ramp.colorStops = {{60, 0, 0, 1}, {30, 1, 0, 0}, {30, 0, 1, 0}};
+    const auto at30 = vy::color::SampleGradientRamp(ramp, 0.3);
+    EXPECT_EQ(at30[0], 1.0);
+    EXPECT_EQ(at30[1], 0.0);
+    const auto at45 = vy::color::SampleGradientRamp(ramp, 0.45);
+    EXPECT_NEAR(at45[1], 0.5, 1e-12);
+    EXPECT_NEAR(at45[2], 0.5, 1e-12);
+}
+
+TEST(GradientRamp, OpacityBlendsDirectlyAndStaysInsideZeroToOne) {
+    GradientRamp ramp;
+    ramp.opacityStops = {{0, 0}, {100, 100}};
+    EXPECT_NEAR(vy::color::SampleGradientRamp(ramp, 0.25)[3], 0.25, 1e-12);
+    ramp.opacityStops = {{0, -50}, {100, 250}};
+    EXPECT_EQ(vy::color::SampleGradientRamp(ramp, 0.0)[3], 0.0);
+    EXPECT_EQ(vy::color::SampleGradientRamp(ramp, 1.0)[3], 1.0);
+}
+
+TEST(GradientRamp, FoldingFollowsRepeatAndReverse) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* label;
+        GradientRepeat repeat;
+        bool reverse;
+        double t;
+        double expected;
+    };
+    const Case cases[] = {
+        {"repeat past one", GradientRepeat::Repeat, false, 1.25, 0.25},
+        {"repeat at one", GradientRepeat::Repeat, false, 1.0, 0.0},
+        {"repeat below zero", GradientRepeat::Repeat, false, -0.25, 0.75},
+        {"mirror at one and a half", GradientRepeat::Mirror, false, 1.5, 0.5},
+        {"mirror at two", GradientRepeat::Mirror, false, 2.0, 0.0},
+        {"mirror below zero", GradientRepeat::Mirror, false, -0.5, 0.5},
+        {"clamp", GradientRepeat::Clamp, false, 1.5, 1.0},
+        {"not a number", GradientRepeat::Clamp, false, nan, 0.0},
+        {"not a number reversed", GradientRepeat::Clamp, true, nan, 1.0},
+        {"reverse", GradientRepeat::Repeat, true, 0.25, 0.75},
+    };
+    for (const Case& c : cases) {
         GradientRamp ramp;
-        double u;
-        double red;
-    };
-    GradientRamp single;
-    single.colorStops = {{40, 0.3, 0.6, 0.9}};
-    GradientRamp together = BlackToWhite(GradientSpace::Srgb);
-    together.colorStops[0].position = 50.000000001;
-    together.colorStops.push_back({50, 0.5, 0.5, 0.5});
-    GradientRamp unordered = BlackToWhite(GradientSpace::Srgb);
-    unordered.colorStops[1].position = std::numeric_limits<double>::quiet_NaN();
-    const Case cases[] = {
-        {"no stops give black", GradientRamp{}, 0.5, 0},
-        {"one stop gives its colour", single, 0.9, 0.3},
-        {"before the first stop", BlackToWhite(GradientSpace::Srgb), -1, 0},
-        {"after the last stop", BlackToWhite(GradientSpace::Srgb), 2, 1},
-        {"half way in sRGB", BlackToWhite(GradientSpace::Srgb), 0.5, 0.5},
-        {"half way in linear light", BlackToWhite(GradientSpace::Linear), 0.5, vy::color::LinearToSrgb(0.5)},
-        {"a midpoint at a quarter is half done there", BlackToWhite(GradientSpace::Srgb, 25), 0.25, 0.5},
-        {"hold keeps the left colour", BlackToWhite(GradientSpace::Srgb, 50, GradientStopInterpolation::Hold),
-         0.9, 0},
-        {"smooth eases", BlackToWhite(GradientSpace::Srgb, 50, GradientStopInterpolation::Smooth), 0.25,
-         3 * 0.0625 - 2 * 0.015625},
-        {"a position that is not a number picks a stop and reads nothing outside", unordered, 0.5, 1},
-        {"stops closer than a billionth take the right one", together, 0.5 + 5e-12, 1},
-    };
-    for (const Case& c : cases) {
-        const auto sample = vy::color::SampleGradientRamp(c.ramp, c.u);
-        EXPECT_NEAR(sample[0], c.red, 1e-9) << c.label;
-        EXPECT_EQ(sample[3], 1) << c.label;
+        ramp.repeat = c.repeat;
+        ramp.reverse = c.reverse;
+        EXPECT_DOUBLE_EQ(vy::color::NormalizeGradientCoordinate(ramp, c.t), c.expected) << c.label;
     }
 }
 
-TEST(GradientRamp, OklabFollowsThePublishedTransform) {
+TEST(GradientRamp, EachShapeMeasuresItsPositionFromTheCentre) {
     struct Case {
-        std::array<double, 3> rgb;
-        std::array<double, 3> lab;
-    };
-    const Case cases[] = {
-        {{1, 1, 1}, {1.0, 0.0, 0.0}},
-        {{1, 0, 0}, {0.627955, 0.224863, 0.125846}},
-        {{0, 1, 0}, {0.866440, -0.233888, 0.179498}},
-        {{0, 0, 1}, {0.452014, -0.032457, -0.311528}},
-    };
-    for (const Case& c : cases) {
-        const auto lab = vy::color::LinearSrgbToOklab(c.rgb);
-        const auto back = vy::color::OklabToLinearSrgb(lab);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(lab[i], c.lab[i], 1e-4) << i;
-            EXPECT_NEAR(back[i], c.rgb[i], 1e-6) << i;
-        }
-    }
-    // Red to blue half way in Oklab is the colour whose OKLab value lies half way.
-    GradientRamp ramp;
-    ramp.space = GradientSpace::Oklab;
-    ramp.colorStops = {{0, 1, 0, 0}, {100, 0, 0, 1}};
-    const auto mid = vy::color::SampleGradientRamp(ramp, 0.5);
-    const auto lab = vy::color::LinearSrgbToOklab(
-        {vy::color::SrgbToLinear(mid[0]), vy::color::SrgbToLinear(mid[1]), vy::color::SrgbToLinear(mid[2])});
-    EXPECT_NEAR(lab[0], (0.627955 + 0.452014) / 2, 1e-4);
-    EXPECT_NEAR(lab[2], (0.125846 - 0.311528) / 2, 1e-4);
-}
-
-TEST(GradientRamp, AlphaFollowsTheOpacityStopsClamped) {
-    GradientRamp ramp;
-    EXPECT_EQ(vy::color::SampleGradientRamp(ramp, 0.5)[3], 1);
-    ramp.opacityStops = {GradientOpacityStopValue{0, 100}, GradientOpacityStopValue{100, 0}};
-    EXPECT_NEAR(vy::color::SampleGradientRamp(ramp, 0.25)[3], 0.75, 1e-12);
-    ramp.opacityStops = {GradientOpacityStopValue{0, 250}};
-    EXPECT_EQ(vy::color::SampleGradientRamp(ramp, 0.25)[3], 1);
-    EXPECT_EQ(vy::color::GradientRampColorAt(ramp, 0.25), (vy::Color{0, 0, 0, 1}));
-}
-
-TEST(GradientRamp, ShapesMapPointsToCoordinates) {
-    struct Case {
+        const char* label;
         GradientShape shape;
-        double angle;
-        double x;
-        double y;
-        double aspect;
-        double u;
+        double angle, scale, aspect;
+        double x, y, frameAspect;
+        double expected;
     };
     const Case cases[] = {
-        {GradientShape::Linear, 0, 0.75, 0.5, 1, 0.75},
-        {GradientShape::Linear, 0, 0.75, 0.5, 2, 1.0},
-        {GradientShape::Linear, 90, 0.5, 0.75, 1, 0.75},
-        {GradientShape::Radial, 0, 0.75, 0.5, 1, 0.5},
-        {GradientShape::Angular, 0, 0.75, 0.5, 1, 0.5},
-        {GradientShape::Reflected, 0, 0.25, 0.5, 1, 0.5},
-        {GradientShape::Diamond, 0, 0.75, 0.75, 1, 1.0},
-        {static_cast<GradientShape>(8), 0, 0.75, 0.5, 0, 0.75},
+        {"linear left edge", GradientShape::Linear, 0, 100, 100, 0, 0.5, 1, 0},
+        {"linear centre", GradientShape::Linear, 0, 100, 100, 0.5, 0.5, 1, 0.5},
+        {"linear on a wide frame spans one height", GradientShape::Linear, 0, 100, 100, 0.5 + 0.5 / 1.7778,
+         0.5, 1.7778, 1},
+        {"linear turned a quarter runs downwards", GradientShape::Linear, 90, 100, 100, 0.5, 1, 1, 1},
+        {"radial centre", GradientShape::Radial, 0, 100, 100, 0.5, 0.5, 1, 0},
+        {"radial half to the right", GradientShape::Radial, 0, 100, 100, 1, 0.5, 1, 1},
+        {"angular positive u", GradientShape::Angular, 0, 100, 100, 0.75, 0.5, 1, 0.5},
+        {"angular below", GradientShape::Angular, 0, 100, 100, 0.5, 0.75, 1, 0.75},
+        {"reflected on the left", GradientShape::Reflected, 0, 100, 100, 0.25, 0.5, 1, 0.5},
+        {"diamond diagonal", GradientShape::Diamond, 0, 100, 100, 0.75, 0.75, 1, 1},
+        {"frame aspect 0 counts as 1", GradientShape::Radial, 0, 100, 100, 1, 0.5, 0, 1},
+        {"aspect 0 counts as 1 percent", GradientShape::Radial, 0, 100, 0, 0.5, 0.51, 1, 2},
+        {"scale 0 counts as 0.1 percent", GradientShape::Reflected, 0, 0, 100, 0.5005, 0.5, 1, 1},
     };
     for (const Case& c : cases) {
         GradientRamp ramp;
         ramp.shape = c.shape;
         ramp.angle = c.angle;
-        EXPECT_NEAR(vy::color::GradientPositionCoordinate(ramp, c.x, c.y, c.aspect), c.u, 1e-12)
-            << static_cast<int>(c.shape) << " " << c.angle;
+        ramp.scale = c.scale;
+        ramp.aspect = c.aspect;
+        EXPECT_NEAR(vy::color::GradientPositionCoordinate(ramp, c.x, c.y, c.frameAspect), c.expected, 1e-4)
+            << c.label;
     }
-    GradientRamp clamped;
-    clamped.colorStops = {{0, 0, 0, 0}, {100, 1, 1, 1}};
-    EXPECT_EQ(vy::color::SampleGradientRampAt(clamped, 5, 0.5, 1)[0], 1);
+    GradientRamp angular;
+    angular.shape = GradientShape::Angular;
+    const double negativeU = vy::color::GradientPositionCoordinate(angular, 0.25, 0.5, 1);
+    EXPECT_TRUE(std::abs(negativeU) < 1e-12 || std::abs(negativeU - 1) < 1e-12) << negativeU;
+}
+
+TEST(GradientRamp, SamplingAFramePointPositionsFoldsAndSamples) {
+    GradientRamp ramp = BlackToWhite(GradientSpace::Srgb);
+    ramp.repeat = GradientRepeat::Repeat;
+    EXPECT_NEAR(vy::color::SampleGradientRampAt(ramp, 0.25, 0.5, 1)[0], 0.25, 1e-12);
+    ramp.scale = 50;  // two runs across the frame
+    EXPECT_NEAR(vy::color::SampleGradientRampAt(ramp, 0.875, 0.5, 1)[0], 0.25, 1e-12);
+    const vy::Color c = vy::color::GradientRampColorAt(BlackToWhite(GradientSpace::Srgb), 0.5);
+    EXPECT_EQ(c, (vy::Color{0.5f, 0.5f, 0.5f, 1.0f}));
+}
+
+TEST(GradientColorSpaces, OklabRoundTripsRandomColours) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> channel(-0.2, 1.2);
+    for (int i = 0; i < 1000; ++i) {
+        const double r = channel(random), g = channel(random), b = channel(random);
+        for (GradientSpace space : {GradientSpace::Srgb, GradientSpace::Linear, GradientSpace::Oklab}) {
+            double r2 = 0, g2 = 0, b2 = 0;
+            vy::color::DecodeGradientColor(space, vy::color::EncodeGradientColor(space, r, g, b), &r2, &g2,
+                                           &b2);
+            ASSERT_NEAR(r2, r, 1e-8);
+            ASSERT_NEAR(g2, g, 1e-8);
+            ASSERT_NEAR(b2, b, 1e-8);
+        }
+    }
+}
+
+TEST(GradientColorSpaces, WhiteIsLightnessOneAndNegativeChannelsStayOnTheLinearSegment) {
+    const auto white = vy::color::EncodeGradientColor(GradientSpace::Oklab, 1, 1, 1);
+    EXPECT_NEAR(white.c0, 1.0, 1e-6);
+    EXPECT_NEAR(white.c1, 0.0, 1e-6);
+    EXPECT_NEAR(white.c2, 0.0, 1e-6);
+    EXPECT_DOUBLE_EQ(vy::color::EncodeGradientColor(GradientSpace::Linear, -0.5, 0, 0).c0, -0.5 / 12.92);
 }
 
 }  // namespace
