@@ -10,8 +10,12 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kRectangleHandle = 0.44810000000000005;  // 1 - 0.5519
 constexpr double kEllipseHandle = 0.5519;
 
-double Radians(double degrees) { return degrees * kPi / 180; }
-double Degrees(double radians) { return radians * 180 / kPi; }
+double Radians(double degrees) {
+    return degrees * kPi / 180;
+}
+double Degrees(double radians) {
+    return radians * 180 / kPi;
+}
 
 struct Matrix {
     double m00 = 1, m01 = 0, m10 = 0, m11 = 1;
@@ -55,15 +59,19 @@ double GraphicValueAt(const vy::Curve& curve, std::int64_t time, double fallback
 }
 
 GraphicAffine ComposeAffine(const GraphicAffine& o, const GraphicAffine& i) {
-    return {o.a * i.a + o.c * i.b,         o.b * i.a + o.d * i.b,         o.a * i.c + o.c * i.d,
-            o.b * i.c + o.d * i.d,         o.a * i.tx + o.c * i.ty + o.tx, o.b * i.tx + o.d * i.ty + o.ty};
+    return {o.a * i.a + o.c * i.b, o.b * i.a + o.d * i.b,          o.a * i.c + o.c * i.d,
+            o.b * i.c + o.d * i.d, o.a * i.tx + o.c * i.ty + o.tx, o.b * i.tx + o.d * i.ty + o.ty};
 }
 
 std::optional<GraphicAffine> InvertAffine(const GraphicAffine& m) {
     const double det = m.a * m.d - m.c * m.b;
     if (!std::isfinite(det) || std::fabs(det) < 1e-7) return std::nullopt;
     const double inv = 1 / det;
-    return GraphicAffine{m.d * inv,  -m.b * inv, -m.c * inv, m.a * inv, (m.c * m.ty - m.d * m.tx) * inv,
+    return GraphicAffine{m.d * inv,
+                         -m.b * inv,
+                         -m.c * inv,
+                         m.a * inv,
+                         (m.c * m.ty - m.d * m.tx) * inv,
                          (m.b * m.tx - m.a * m.ty) * inv};
 }
 
@@ -123,8 +131,8 @@ GraphicOutline RectangleOutline(double width, double height, double cornerRadius
         return OutlineVertex{{x, y}, {x, y}, {cx, cy}};
     };
     if (!reversed) {
-        v = {in(hw, r - hh, hw, k - hh),   out(hw, hh - r, hw, hh - k),   in(hw - r, hh, hw - k, hh),
-             out(r - hw, hh, k - hw, hh),  in(-hw, hh - r, -hw, hh - k),  out(-hw, r - hh, -hw, k - hh),
+        v = {in(hw, r - hh, hw, k - hh),   out(hw, hh - r, hw, hh - k),  in(hw - r, hh, hw - k, hh),
+             out(r - hw, hh, k - hw, hh),  in(-hw, hh - r, -hw, hh - k), out(-hw, r - hh, -hw, k - hh),
              in(r - hw, -hh, k - hw, -hh), out(hw - r, -hh, hw - k, -hh)};
     } else {
         v = {out(hw, r - hh, hw, k - hh),  in(hw - r, -hh, hw - k, -hh),  out(r - hw, -hh, k - hw, -hh),
@@ -155,8 +163,9 @@ GraphicOutline EllipseOutline(double width, double height, bool reversed) {
     return {contour};
 }
 
-GraphicOutline PolystarOutline(GraphicPolystarType type, double points, double outerRadius, double innerRadius,
-                               double outerRoundness, double innerRoundness, bool reversed) {
+GraphicOutline PolystarOutline(GraphicPolystarType type, double points, double outerRadius,
+                               double innerRadius, double outerRoundness, double innerRoundness,
+                               bool reversed) {
     if (!std::isfinite(points)) return {};
     const int p = points < 0 ? 0 : static_cast<int>(std::floor(std::min(points, 1000.0)));
     if (p < 1) return {};
@@ -191,7 +200,8 @@ GraphicOutline PathOutline(const GraphicPathNode& path, std::int64_t time) {
         if (source.segments.empty()) continue;
         OutlineContour contour;
         contour.closed = source.closed;
-        contour.vertices.push_back(Sharp(GraphicValueAt(source.startX, time, 0), GraphicValueAt(source.startY, time, 0)));
+        contour.vertices.push_back(
+            Sharp(GraphicValueAt(source.startX, time, 0), GraphicValueAt(source.startY, time, 0)));
         for (const GraphicPathSegment& s : source.segments) {
             contour.vertices.back().outControl = {GraphicValueAt(s.control1X, time, 0),
                                                   GraphicValueAt(s.control1Y, time, 0)};
@@ -222,8 +232,9 @@ GraphicOutline NodeOutline(const GraphicNode& node, std::int64_t time) {
             return PathOutline(node.path, time);
         case GraphicNodeKind::Polystar: {
             const GraphicPolystarNode& s = node.polystar;
-            return PolystarOutline(s.type, s.points.Evaluate(time), value(s.outerRadius), value(s.innerRadius),
-                                   value(s.outerRoundness), value(s.innerRoundness), s.reversed);
+            return PolystarOutline(s.type, s.points.Evaluate(time), value(s.outerRadius),
+                                   value(s.innerRadius), value(s.outerRoundness), value(s.innerRoundness),
+                                   s.reversed);
         }
         default:
             return {};

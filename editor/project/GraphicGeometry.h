@@ -67,8 +67,9 @@ GraphicTransform GraphicTransformFromAffine(const GraphicAffine& affine);
 GraphicOutline RectangleOutline(double width, double height, double cornerRadius, bool reversed);
 GraphicOutline EllipseOutline(double width, double height, bool reversed);
 // Empty for a non-finite count or fewer than one point; at most 1000 points.
-GraphicOutline PolystarOutline(GraphicPolystarType type, double points, double outerRadius, double innerRadius,
-                               double outerRoundness, double innerRoundness, bool reversed);
+GraphicOutline PolystarOutline(GraphicPolystarType type, double points, double outerRadius,
+                               double innerRadius, double outerRoundness, double innerRoundness,
+                               bool reversed);
 // Contours without segments are skipped; a closed contour ending exactly on its start drops the repeat.
 GraphicOutline PathOutline(const GraphicPathNode& path, std::int64_t time);
 // Empty for groups and texts.

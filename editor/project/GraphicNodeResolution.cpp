@@ -15,7 +15,9 @@ namespace {
 constexpr double kMinTypingSeconds = 0.05;
 constexpr double kMaxTypingSeconds = 60;
 
-vy::Curve Constant(double value) { return vy::Curve{value, {}}; }
+vy::Curve Constant(double value) {
+    return vy::Curve{value, {}};
+}
 
 bool Fail(std::string* error, std::string_view message) {
     if (error) *error = message;
@@ -34,7 +36,9 @@ TextVerticalAlign VerticalAlign(std::int32_t c) {
     return c == 1 ? TextVerticalAlign::Middle : TextVerticalAlign::Bottom;
 }
 
-bool IsTitleSpaceChar(wchar_t c) { return IsTitleSpace(c); }
+bool IsTitleSpaceChar(wchar_t c) {
+    return IsTitleSpace(c);
+}
 
 std::wstring TrimSpaces(const std::wstring& text) {
     const auto first = std::find_if_not(text.begin(), text.end(), IsTitleSpaceChar);
@@ -134,8 +138,9 @@ bool Apply(const GraphicParameterBinding& binding, const GraphicParameterValue& 
 }
 
 bool Targets(const GraphicDefinition& definition, const std::string& nodeId, std::string_view property) {
-    return std::any_of(definition.bindings.begin(), definition.bindings.end(),
-                       [&](const GraphicParameterBinding& b) { return b.nodeId == nodeId && b.property == property; });
+    return std::any_of(
+        definition.bindings.begin(), definition.bindings.end(),
+        [&](const GraphicParameterBinding& b) { return b.nodeId == nodeId && b.property == property; });
 }
 
 void ResolveText(const GraphicDefinition& definition, const GraphicNode& authored, std::int64_t t,
@@ -145,7 +150,8 @@ void ResolveText(const GraphicDefinition& definition, const GraphicNode& authore
         double d = text.typewriterDuration.Evaluate(t);
         if (!std::isfinite(d) || d < kMinTypingSeconds) d = kMinTypingSeconds;
         d = std::min(d, kMaxTypingSeconds);
-        const auto typing = static_cast<std::int64_t>(std::llround(d * static_cast<double>(vy::kTicksPerSecond)));
+        const auto typing =
+            static_cast<std::int64_t>(std::llround(d * static_cast<double>(vy::kTicksPerSecond)));
         TitleAnimation animation;
         animation.enabled = true;
         animation.preset = TitleAnimationPreset::Typewriter;
@@ -200,7 +206,8 @@ bool ResolveGraphicNodes(const GraphicDefinition& definition, const GraphicInsta
                          std::int64_t time, std::vector<GraphicNode>* nodes, std::string* error,
                          std::vector<GraphicBindingTraceEntry>* trace) {
     if (!nodes) return Fail(error, "A Graphic render has no node destination.");
-    if (!ValidateGraphicDefinition(definition, error) || !ValidateGraphicInstance(definition, instance, error))
+    if (!ValidateGraphicDefinition(definition, error) ||
+        !ValidateGraphicInstance(definition, instance, error))
         return false;
     const std::int64_t t = GraphicSampleTime(definition, time);
     std::vector<GraphicNode>& out = *nodes;
@@ -216,8 +223,12 @@ bool ResolveGraphicNodes(const GraphicDefinition& definition, const GraphicInsta
         if (target == out.end() || (!override && !parameter))
             return Fail(error, "A Graphic binding could not resolve its value.");
         const GraphicParameterValue& value = override ? override->value : parameter->defaultValue;
-        GraphicBindingTraceEntry entry{binding.parameterId, binding.nodeId, binding.property, value,
-                                       override ? "override" : "default", {}};
+        GraphicBindingTraceEntry entry{binding.parameterId,
+                                       binding.nodeId,
+                                       binding.property,
+                                       value,
+                                       override ? "override" : "default",
+                                       {}};
         if (!Apply(binding, value, t, *target, entry, error)) return false;
         if (trace) trace->push_back(std::move(entry));
     }

@@ -24,7 +24,9 @@ struct Cubic {
     OutlinePoint p0, p1, p2, p3;
 };
 
-OutlinePoint Lerp(const OutlinePoint& a, const OutlinePoint& b, double t) { return Toward(a, b, t); }
+OutlinePoint Lerp(const OutlinePoint& a, const OutlinePoint& b, double t) {
+    return Toward(a, b, t);
+}
 
 // de Casteljau at t: the first and second parts.
 std::pair<Cubic, Cubic> Split(const Cubic& c, double t) {

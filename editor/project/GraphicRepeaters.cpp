@@ -17,7 +17,9 @@ constexpr std::size_t kMaxFrameNodes = 50000;
 constexpr double kMaxCopies = 1000;
 constexpr double kPi = 3.141592653589793;
 
-vy::Curve Constant(double value) { return vy::Curve{value, {}}; }
+vy::Curve Constant(double value) {
+    return vy::Curve{value, {}};
+}
 
 // The scale of the first copy for a fractional offset m.
 double OffsetFactor(double sigma, double m) {
@@ -25,7 +27,9 @@ double OffsetFactor(double sigma, double m) {
     return std::pow(sigma, std::ceil(m)) / (1 + (sigma - 1) * (std::ceil(m) - m));
 }
 
-double FiniteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+double FiniteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 void ExpandOne(std::vector<GraphicNode>& nodes, std::size_t at, std::vector<GraphicNode> subtree,
                const GraphicRepeater& r, std::int64_t copies, std::int64_t time) {
@@ -88,15 +92,17 @@ void ExpandOne(std::vector<GraphicNode>& nodes, std::size_t at, std::vector<Grap
             emitted.push_back(std::move(copy));
         }
     }
-    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at) + 1, std::make_move_iterator(emitted.begin()),
-                 std::make_move_iterator(emitted.end()));
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                 std::make_move_iterator(emitted.begin()), std::make_move_iterator(emitted.end()));
 }
 
 bool IsCompoundPath(const GraphicNode& node) {
     return node.kind == GraphicNodeKind::Path && !node.path.sources.empty();
 }
 
-bool RoundsCorners(double r) { return std::isfinite(r) && r != 0; }
+bool RoundsCorners(double r) {
+    return std::isfinite(r) && r != 0;
+}
 
 bool UsesOutlines(const GraphicNode& node) {
     return node.kind == GraphicNodeKind::Polystar || node.outlineOnly || !node.path.sources.empty() ||
@@ -205,14 +211,16 @@ struct OutlineWork {
                 state[at] = 1;
                 chain.push_back(at);
                 const GraphicNode& node = nodes[at];
-                const auto parent = Find(node.transformParentId.empty() ? node.parentId : node.transformParentId);
+                const auto parent =
+                    Find(node.transformParentId.empty() ? node.parentId : node.transformParentId);
                 if (!parent || state[*parent] != 0) break;
                 at = *parent;
             }
             for (std::size_t c = chain.size(); c-- > 0;) {
                 const std::size_t i = chain[c];
                 const GraphicNode& node = nodes[i];
-                const auto parent = Find(node.transformParentId.empty() ? node.parentId : node.transformParentId);
+                const auto parent =
+                    Find(node.transformParentId.empty() ? node.parentId : node.transformParentId);
                 const GraphicAffine local = GraphicTransformAt(node.transform, time);
                 world[i] = parent && state[*parent] == 2 ? ComposeAffine(world[*parent], local) : local;
                 state[i] = 2;
@@ -318,8 +326,9 @@ bool ExpandGraphicRepeaters(std::vector<GraphicNode>& nodes, std::int64_t time, 
         const auto copies = static_cast<std::int64_t>(std::clamp(count, 0.0, kMaxCopies));
         if (nodes.size() + static_cast<std::size_t>(copies) * (subtree.size() + 1) > kMaxFrameNodes) {
             if (error)
-                *error = "A Graphic repeater would draw more copies than one frame can hold. Reduce its copy "
-                         "count or the shapes it repeats.";
+                *error =
+                    "A Graphic repeater would draw more copies than one frame can hold. Reduce its copy "
+                    "count or the shapes it repeats.";
             return false;
         }
         ExpandOne(nodes, i, std::move(subtree), repeater, copies, time);

@@ -43,9 +43,11 @@ struct SceneSettle {
     }
 };
 
-const GraphicParameterValue* BindingValue(const GraphicDefinition& definition, const GraphicInstance& instance,
+const GraphicParameterValue* BindingValue(const GraphicDefinition& definition,
+                                          const GraphicInstance& instance,
                                           const GraphicParameterBinding& binding) {
-    if (const GraphicParameterOverride* o = FindGraphicOverride(instance, binding.parameterId)) return &o->value;
+    if (const GraphicParameterOverride* o = FindGraphicOverride(instance, binding.parameterId))
+        return &o->value;
     if (const GraphicParameterDefinition* p = FindGraphicParameter(definition, binding.parameterId))
         return &p->defaultValue;
     return nullptr;
@@ -99,8 +101,8 @@ void RaiseNode(const GraphicDefinition& definition, const GraphicInstance& insta
             settle.Raise({&s.control1X, &s.control1Y, &s.control2X, &s.control2Y, &s.endX, &s.endY});
     }
     const GraphicPolystarNode& star = node.polystar;
-    settle.Raise({&star.points, &star.outerRadius, &star.innerRadius, &star.outerRoundness, &star.innerRoundness,
-                  &node.operators.roundCorners});
+    settle.Raise({&star.points, &star.outerRadius, &star.innerRadius, &star.outerRoundness,
+                  &star.innerRoundness, &node.operators.roundCorners});
     const GraphicTrim& trim = node.operators.trim;
     if (trim.enabled) settle.Raise({&trim.start, &trim.end, &trim.offset});
     const GraphicRepeater& r = node.repeater;
@@ -119,7 +121,8 @@ void RaiseNode(const GraphicDefinition& definition, const GraphicInstance& insta
 SceneSettle Settle(const GraphicDefinition& definition, const GraphicInstance& instance) {
     SceneSettle settle;
     for (const GraphicNode& node : definition.nodes) RaiseNode(definition, instance, node, settle);
-    for (const GraphicParameterDefinition& parameter : definition.parameters) settle.Raise(parameter.defaultValue);
+    for (const GraphicParameterDefinition& parameter : definition.parameters)
+        settle.Raise(parameter.defaultValue);
     for (const GraphicParameterOverride& o : instance.overrides) settle.Raise(o.value);
     return settle;
 }
@@ -135,7 +138,8 @@ std::optional<std::int64_t> GraphicSceneSettleTime(const GraphicDefinition& defi
         const std::int64_t sampled = GraphicSampleTime(definition, s);
         if (sampled != s) {
             const vy::Rational& rate = definition.frameRate;
-            s = detail::SaturatingAdd(sampled, vy::detail::MulDivRound(1, rate.den * vy::kTicksPerSecond, rate.num));
+            s = detail::SaturatingAdd(sampled,
+                                      vy::detail::MulDivRound(1, rate.den * vy::kTicksPerSecond, rate.num));
         }
     }
     return s;

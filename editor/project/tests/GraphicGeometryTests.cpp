@@ -19,7 +19,9 @@ constexpr double kTolerance = 1e-9;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-vy::Curve Constant(double v) { return vy::Curve{v, {}}; }
+vy::Curve Constant(double v) {
+    return vy::Curve{v, {}};
+}
 
 OutlinePoint Apply(const GraphicAffine& m, double x, double y) {
     return {m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty};
@@ -51,7 +53,8 @@ TEST(GraphicGeometry, InversionRefusesNearSingularMapsAndInvertsTheRest) {
     ASSERT_TRUE(inverse);
     ExpectAffineNear(*inverse, {0.5, 0, 0, 0.5, -5, 0}, kTolerance);
     const GraphicAffine m{1, 2, 3, 4, 5, 6};
-    ExpectAffineNear(kvr::project::ComposeAffine(m, *kvr::project::InvertAffine(m)), GraphicAffine{}, kTolerance);
+    ExpectAffineNear(kvr::project::ComposeAffine(m, *kvr::project::InvertAffine(m)), GraphicAffine{},
+                     kTolerance);
 }
 
 TEST(GraphicGeometry, TransformsRotateAboutTheAnchorAndSkewAlongTheirAxis) {
@@ -79,8 +82,8 @@ TEST(GraphicGeometry, DecomposedAffinesEvaluateBackToThemselves) {
     std::mt19937_64 random(54);
     std::uniform_real_distribution<double> value(-5, 5);
     for (int i = 0; i < 500; ++i) {
-        const GraphicAffine m{value(random), value(random), value(random), value(random),
-                              100 * value(random), 100 * value(random)};
+        const GraphicAffine m{value(random), value(random),       value(random),
+                              value(random), 100 * value(random), 100 * value(random)};
         const double e = std::hypot(m.a, m.b) == 0 ? m.d : (m.a * m.d - m.b * m.c) / std::hypot(m.a, m.b);
         if (std::fabs(e) < 1e-6) continue;
         ExpectAffineNear(kvr::project::GraphicTransformAt(kvr::project::GraphicTransformFromAffine(m), 0), m,
@@ -155,7 +158,8 @@ TEST(GraphicGeometry, PolystarsCountTheirPoints) {
     ExpectNear(round[0].vertices[0].outControl, h, -50);
     ExpectNear(round[0].vertices[1].inControl, round[0].vertices[1].point.x, round[0].vertices[1].point.y);
     ExpectNear(kvr::project::PolystarOutline(GraphicPolystarType::Star, 5, 50, 20, 100, 0, true)[0]
-                   .vertices[1].point,
+                   .vertices[1]
+                   .point,
                -20 * std::cos(3.141592653589793 / 2 - 3.141592653589793 / 5),
                -20 * std::sin(3.141592653589793 / 2 - 3.141592653589793 / 5));
 }
@@ -179,8 +183,8 @@ TEST(GraphicGeometry, ClosedPathsDropAnExactRepeatOfTheirStart) {
         auto& contour = path.contours[0];
         contour.closed = c.closed;
         contour.segments = {Line(0, 0, 10, 0), Line(10, 0, 10, 10)};
-        contour.segments.push_back({Constant(5), Constant(5), Constant(7), Constant(8), Constant(c.endX),
-                                    Constant(0)});
+        contour.segments.push_back(
+            {Constant(5), Constant(5), Constant(7), Constant(8), Constant(c.endX), Constant(0)});
         const GraphicOutline outline = kvr::project::PathOutline(path, 0);
         ASSERT_EQ(outline.size(), 1u);
         ASSERT_EQ(outline[0].vertices.size(), c.vertices);
@@ -213,7 +217,8 @@ TEST(GraphicGeometry, NodeOutlinesFollowTheKind) {
 TEST(GraphicGeometry, LengthsOfStraightSegmentsAreExactAndTransformsMoveEveryPoint) {
     GraphicOutline rectangle = kvr::project::RectangleOutline(100, 50, 0, false);
     EXPECT_NEAR(kvr::project::OutlineLength(rectangle), 300, kTolerance);
-    EXPECT_NEAR(kvr::project::OutlineLength(kvr::project::EllipseOutline(100, 100, false)), 100 * 3.14159, 0.1);
+    EXPECT_NEAR(kvr::project::OutlineLength(kvr::project::EllipseOutline(100, 100, false)), 100 * 3.14159,
+                0.1);
     kvr::project::TransformOutline(rectangle, {2, 0, 0, 1, 5, 0});
     EXPECT_NEAR(kvr::project::OutlineLength(rectangle), 500, kTolerance);
     ExpectNear(rectangle[0].vertices[0].point, 105, -25);

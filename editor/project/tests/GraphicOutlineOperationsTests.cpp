@@ -21,7 +21,9 @@ void ExpectNear(const OutlinePoint& actual, double x, double y) {
     EXPECT_NEAR(actual.y, y, kTolerance);
 }
 
-OutlineVertex Sharp(double x, double y) { return {{x, y}, {x, y}, {x, y}}; }
+OutlineVertex Sharp(double x, double y) {
+    return {{x, y}, {x, y}, {x, y}};
+}
 
 // A closed 100 × 100 square from (50, -50) running down its right edge; its length is 400.
 GraphicOutline Square(double dx = 0) {
@@ -39,8 +41,8 @@ TEST(GraphicOutlineOperations, CornersRoundByAtMostHalfOfEachEdge) {
     EXPECT_EQ(kvr::project::RoundOutlineCorners(kvr::project::RectangleOutline(100, 50, 0, false), 10)[0]
                   .vertices.size(),
               8u);
-    const GraphicOutline big = kvr::project::RoundOutlineCorners(kvr::project::RectangleOutline(100, 50, 0, false),
-                                                                 1000);
+    const GraphicOutline big =
+        kvr::project::RoundOutlineCorners(kvr::project::RectangleOutline(100, 50, 0, false), 1000);
     const auto& v = big[0].vertices;
     ASSERT_EQ(v.size(), 8u);
     ExpectNear(v[0].point, 0, -25);  // toward the previous corner along the long edge: 50
@@ -152,10 +154,10 @@ TEST(GraphicOutlineOperations, PathOutlinesSurviveWritingBack) {
                 contour.vertices.push_back({{value(random), value(random)},
                                             {value(random), value(random)},
                                             {value(random), value(random)}});
-            contour.vertices.front().inControl = contour.closed ? contour.vertices.front().inControl
-                                                                : contour.vertices.front().point;
-            contour.vertices.back().outControl = contour.closed ? contour.vertices.back().outControl
-                                                                : contour.vertices.back().point;
+            contour.vertices.front().inControl =
+                contour.closed ? contour.vertices.front().inControl : contour.vertices.front().point;
+            contour.vertices.back().outControl =
+                contour.closed ? contour.vertices.back().outControl : contour.vertices.back().point;
             outline.push_back(contour);
         }
         kvr::project::GraphicPathNode path;

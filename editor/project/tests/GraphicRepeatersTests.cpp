@@ -17,7 +17,9 @@ using kvr::project::GraphicRepeaterStacking;
 
 constexpr double kTolerance = 1e-9;
 
-vy::Curve Constant(double v) { return vy::Curve{v, {}}; }
+vy::Curve Constant(double v) {
+    return vy::Curve{v, {}};
+}
 
 GraphicNode Node(const char* id, GraphicNodeKind kind, const char* parent = "") {
     GraphicNode n;
@@ -64,8 +66,10 @@ TEST(GraphicRepeaters, CopiesStackWithTheOriginalInFrontOrBehind) {
         ASSERT_TRUE(kvr::project::ExpandGraphicRepeaters(nodes, 0));
         const bool front = stacking == GraphicRepeaterStacking::OriginalInFront;
         const std::vector<std::string> expected =
-            front ? std::vector<std::string>{"g", "g#2", "a#2", "p#2", "g#1", "a#1", "p#1", "g#0", "a#0", "p#0", "after"}
-                  : std::vector<std::string>{"g", "g#0", "a#0", "p#0", "g#1", "a#1", "p#1", "g#2", "a#2", "p#2", "after"};
+            front ? std::vector<std::string>{"g",   "g#2", "a#2", "p#2", "g#1",  "a#1",
+                                             "p#1", "g#0", "a#0", "p#0", "after"}
+                  : std::vector<std::string>{"g",   "g#0", "a#0", "p#0", "g#1",  "a#1",
+                                             "p#1", "g#2", "a#2", "p#2", "after"};
         EXPECT_EQ(Ids(nodes), expected);
         EXPECT_FALSE(nodes[0].repeater.enabled);
         const double opacities[] = {40, 70, 100};  // back to front
@@ -97,8 +101,8 @@ TEST(GraphicRepeaters, CopyCountsRoundUpAndRefuseWhatIsNotANumber) {
         double copies;
         std::size_t nodes;
     };
-    for (const Case& c : {Case{2.2, 2 + 3 * 3}, Case{-1, 2}, Case{std::numeric_limits<double>::quiet_NaN(), 2},
-                          Case{0, 2}}) {
+    for (const Case& c :
+         {Case{2.2, 2 + 3 * 3}, Case{-1, 2}, Case{std::numeric_limits<double>::quiet_NaN(), 2}, Case{0, 2}}) {
         std::vector<GraphicNode> nodes = Repeated(c.copies);
         ASSERT_TRUE(kvr::project::ExpandGraphicRepeaters(nodes, 0));
         EXPECT_EQ(nodes.size(), c.nodes) << c.copies;
@@ -156,9 +160,10 @@ TEST(GraphicRepeaters, OneFrameHoldsAtMostFiftyThousandNodes) {
         if (ok) {
             EXPECT_EQ(nodes.size(), 49001u);
         } else {
-            EXPECT_EQ(error,
-                      "A Graphic repeater would draw more copies than one frame can hold. Reduce its copy count or "
-                      "the shapes it repeats.");
+            EXPECT_EQ(
+                error,
+                "A Graphic repeater would draw more copies than one frame can hold. Reduce its copy count or "
+                "the shapes it repeats.");
         }
     }
 }
