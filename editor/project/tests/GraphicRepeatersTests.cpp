@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/project/GraphicGeometry.h"
+#include "editor/project/GraphicOutlineOperations.h"
 
 namespace {
 
@@ -128,6 +129,37 @@ TEST(GraphicRepeaters, FractionalOffsetsStepScaleAndRotation) {
     const auto m = kvr::project::GraphicTransformAt(Find(turned, "g#1").transform, 0);
     EXPECT_NEAR(m.a * 10 + m.tx, 10, kTolerance);
     EXPECT_NEAR(m.b * 10 + m.ty, 0, kTolerance);
+}
+
+TEST(GraphicRepeaters, ValuesThatAreNotFiniteFallBackToTheirDefaults) {
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (double bad : values) {
+        std::vector<GraphicNode> nodes = Repeated(2);
+        auto& r = nodes[0].repeater;
+        for (vy::Curve* c : {&r.offset, &r.anchorX, &r.anchorY, &r.positionX, &r.positionY, &r.scaleX,
+                             &r.scaleY, &r.rotation, &r.startOpacity, &r.endOpacity})
+            *c = Constant(bad);
+        ASSERT_TRUE(kvr::project::ExpandGraphicRepeaters(nodes, 0));
+        for (const char* id : {"g#0", "g#1"}) {
+            const GraphicNode& copy = Find(nodes, id);
+            EXPECT_EQ(copy.opacity.constant, 100) << bad;
+            EXPECT_EQ(kvr::project::GraphicTransformAt(copy.transform, 0), kvr::project::GraphicAffine{})
+                << bad;
+        }
+    }
+    GraphicNode trimmed = Node("t", GraphicNodeKind::Rectangle);
+    trimmed.operators.trim.enabled = true;
+    trimmed.operators.trim.start = Constant(std::numeric_limits<double>::quiet_NaN());
+    trimmed.operators.trim.end = Constant(std::numeric_limits<double>::infinity());
+    trimmed.operators.trim.offset = Constant(std::numeric_limits<double>::quiet_NaN());
+    trimmed.operators.roundCorners = Constant(std::numeric_limits<double>::quiet_NaN());
+    std::vector<GraphicNode> nodes{trimmed};
+    ASSERT_TRUE(kvr::project::ResolveGraphicOutlines(nodes, 0));
+    kvr::project::GraphicPathNode whole;
+    kvr::project::AssignOutline(whole, kvr::project::RectangleOutline(100, 100, 0, false));
+    EXPECT_EQ(nodes[0].path.contours, whole.contours);
 }
 
 TEST(GraphicRepeaters, NestedRepeatersExpandOncePerOuterCopy) {
