@@ -6,22 +6,27 @@
 
 #include "editor/project/Clip.h"
 #include "editor/project/GraphicDefinition.h"
-#include "framework/core/Curve.h"
 
 namespace kvr::project {
 
-// One node of a graphic's tree resolved at a time, with what text planning reads of it.
-struct ResolvedGraphicNode {
-    std::string id;
-    std::wstring text;
-    std::wstring suffixText;  // a trailing part of the text that is not typed
-    bool typewriter = false;
-    vy::Curve typewriterDuration;  // seconds
+// One applied binding: the value that arrived (the written number or point for numeric ones) and where
+// it came from.
+struct GraphicBindingTraceEntry {
+    std::string parameterId;
+    std::string nodeId;
+    std::string property;
+    GraphicParameterValue value;
+    std::string source;  // "override" or "default"
+    std::string detail;  // "emphasis matched", "emphasis did not match" or empty
+
+    bool operator==(const GraphicBindingTraceEntry&) const = default;
 };
 
-// Flattens the node tree at the time with the instance's overrides. Answers false, with nodes left
-// empty, until node resolution is built; callers treat that as a graphic without resolved nodes.
+// The nodes to draw at a scene time: bindings applied as static values, visibility windows and guide
+// layers, the typewriter reveal, suffix and box layout, then repeaters and outlines. On false *nodes holds
+// a partial result that must not be drawn; the trace gets one entry per applied binding.
 bool ResolveGraphicNodes(const GraphicDefinition& definition, const GraphicInstance& instance,
-                         std::int64_t time, std::vector<ResolvedGraphicNode>* nodes);
+                         std::int64_t time, std::vector<GraphicNode>* nodes, std::string* error = nullptr,
+                         std::vector<GraphicBindingTraceEntry>* trace = nullptr);
 
 }  // namespace kvr::project

@@ -39,16 +39,16 @@ std::int64_t CeilToFrame(std::int64_t time, std::int64_t frame) {
 std::vector<GraphicSoundCue> TypewriterCues(const GraphicDefinition& definition,
                                             const GraphicInstance& instance) {
     std::vector<GraphicSoundCue> cues;
-    std::vector<ResolvedGraphicNode> nodes;
+    std::vector<GraphicNode> nodes;
     if (!ResolveGraphicNodes(definition, instance, 60 * vy::kTicksPerSecond, &nodes)) return cues;
-    for (const ResolvedGraphicNode& node : nodes) {
-        if (node.id != "line" || !node.typewriter) continue;
-        std::wstring text = node.text;
-        if (text.ends_with(node.suffixText)) text.resize(text.size() - node.suffixText.size());
+    for (const GraphicNode& node : nodes) {
+        if (node.id != "line" || !node.text.typewriter) continue;
+        std::wstring text = node.text.text;
+        if (text.ends_with(node.text.suffix)) text.resize(text.size() - node.text.suffix.size());
         const auto spans = TitleAnimationUnitSpans(text, TitleAnimationUnit::Character);
         if (spans.empty()) continue;
         const double seconds =
-            std::clamp(node.typewriterDuration.Evaluate(0), kMinTypingSeconds, kMaxTypingSeconds);
+            std::clamp(node.text.typewriterDuration.Evaluate(0), kMinTypingSeconds, kMaxTypingSeconds);
         const auto typing =
             static_cast<std::int64_t>(std::llround(seconds * static_cast<double>(vy::kTicksPerSecond)));
         const auto count = static_cast<std::int64_t>(spans.size());
