@@ -70,12 +70,12 @@ TEST(GradientOperations, EvaluationCopiesEveryValueAtTheTimeInStorageOrder) {
     EXPECT_TRUE(ramp.dither);
     EXPECT_EQ(ramp.angle, 45);
     ASSERT_EQ(ramp.colorStops.size(), 2u);
-    EXPECT_EQ(ramp.colorStops[0].position, 100);  // neither sorted nor clamped
+    EXPECT_EQ(ramp.colorStops[0].offset, 100);  // neither sorted nor clamped
     EXPECT_EQ(ramp.colorStops[0].red, 0.2);
-    EXPECT_EQ(ramp.colorStops[1].position, 100);
+    EXPECT_EQ(ramp.colorStops[1].offset, 100);
     EXPECT_EQ(ramp.colorStops[1].interpolation, GradientStopInterpolation::Hold);
     ASSERT_EQ(ramp.opacityStops.size(), 2u);
-    EXPECT_EQ(ramp.opacityStops[1].opacity, 0);
+    EXPECT_EQ(ramp.opacityStops[1].alpha, 0);
     EXPECT_EQ(ramp.colorStops.capacity(), 2u);
 }
 
@@ -112,10 +112,10 @@ TEST(GradientOperations, FactoryGradientsShareTheirGeometryAndStopIds) {
         EXPECT_TRUE(ramp.dither && !ramp.reverse && ramp.shape == GradientShape::Linear) << c.label;
         EXPECT_EQ(ramp.colorStops[0].red, c.first[0]) << c.label;
         EXPECT_EQ(ramp.colorStops[1].blue, c.last[2]) << c.label;
-        EXPECT_EQ(ramp.colorStops[1].position, 100) << c.label;
+        EXPECT_EQ(ramp.colorStops[1].offset, 100) << c.label;
         EXPECT_EQ(ramp.colorStops[0].midpoint, 50) << c.label;
-        EXPECT_EQ(ramp.opacityStops[0].opacity, 100) << c.label;
-        EXPECT_EQ(ramp.opacityStops[1].opacity, c.endOpacity) << c.label;
+        EXPECT_EQ(ramp.opacityStops[0].alpha, 100) << c.label;
+        EXPECT_EQ(ramp.opacityStops[1].alpha, c.endOpacity) << c.label;
         for (const auto& s : g.colorStops)
             EXPECT_TRUE(s.offset.keys.empty() && s.red.keys.empty()) << c.label;
     }
