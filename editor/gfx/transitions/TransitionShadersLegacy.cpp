@@ -31,7 +31,7 @@ vec4 Design(vec2 uv) {
         vec2 c = TransitionCentered(uv) - TransitionCentered(centre);
         vec2 axis = TransitionAxis();
         float reach = length(max(abs(TransitionCentered(centre)) + 0.5 * axis, vec2(0.0)));
-        float feather = 2.0 * max(trc.params1.x, 0.05) * LegacyTexel() * 10.0;
+        float feather = max(2.0 * trc.params1.x * 100.0, 1.0) * LegacyTexel();
         float radius = mix(-feather, reach + feather, e);
         float inside = 1.0 - TransitionSmoothstep(radius - feather, radius + feather, length(c));
         float magnify = 1.0 + 0.3 * perspective * (1.0 - e);
@@ -104,9 +104,9 @@ vec4 Design(vec2 uv) {
         aShift = variant == 2 ? direction * curve : vec2(0.0);
         bShift = -direction * (1.0 - curve);
         float feather = max(0.006, 0.035 * blur);
-        float along = dot(uv - 0.5, direction);
-        float edge = 0.5 - (1.0 - curve) * (1.0 + 2.0 * feather) + feather;
-        w = 1.0 - TransitionSmoothstep(edge - feather, edge + feather, along + 0.5 - 0.5 * (1.0 - 0.0));
+        // The incoming picture's leading edge, off the frame by the feather at both ends.
+        float edge = mix(-0.5 - feather, 0.5 + feather, curve);
+        w = 1.0 - TransitionSmoothstep(edge - feather, edge + feather, dot(uv - 0.5, direction));
         w = TransitionPaired() ? w : curve;
     }
     vec4 a = KineticSide(true, uv, aScale, aShift, trail);
@@ -569,7 +569,7 @@ vec4 Design(vec2 uv) {
     vec4 red = LegacyCross(at + fringe, w);
     vec4 blue = LegacyCross(at - fringe, w);
     vec4 color = vec4(red.r, g.g, blue.b, g.a);
-    vec4 bloom = LegacyCross(at, w) * 0.0 + mix(LegacyOutgoing(at, 1.5), LegacyIncoming(at, 1.5), w);
+    vec4 bloom = mix(LegacyOutgoing(at, 1.5), LegacyIncoming(at, 1.5), w);
     return LegacyLight(bloom.rgb * 0.30 * trc.params0.z * bell, color);
 }
 )";

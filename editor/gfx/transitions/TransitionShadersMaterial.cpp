@@ -121,7 +121,7 @@ vec4 MaterialBurnPixel(vec2 uv) {
     float ember = spark * exp(-length(fract(cell) - 0.5) * 6.0) * exp(-abs(d) / (6.0 * width)) *
                   trc.params1.x * 0.01;
     light += vec3(1.0, 0.48, 0.14) * ember;
-    return TransitionFinish(MaterialLight(light * q * smoothstep(0.0, 0.1, amount + 0.05 * amount), color), uv);
+    return TransitionFinish(MaterialLight(light * q * TransitionSmoothstep(0.0, 0.1, amount), color), uv);
 }
 vec4 Design(vec2 uv) { return MaterialBurnPixel(uv); }
 )";
@@ -159,7 +159,7 @@ vec4 ArchivePixel(vec2 uv) {
     float noiseStep = floor(p * 24.0) + trc.seed * 97.0;
     if (mode == 0) {
         vec2 block = floor(uv * vec2(45.0, 34.0) * mix(1.5, 0.5, trc.params1.y * 0.01));
-        float order = ArchiveHash(block + noiseStep * 0.0) * 0.6 + block.y / 34.0 * 0.4;
+        float order = ArchiveHash(block + trc.seed * 31.0) * 0.6 + block.y / 34.0 * 0.4;
         float at = mix(0.15, 0.85, saturate(order));
         float reveal = TransitionSmoothstep(at - 0.04 - 0.05 * softness, at + 0.04, p);
         float damage = amount * step(0.8, ArchiveHash(vec2(block.y, noiseStep))) * trc.params1.w * 0.01;
@@ -194,7 +194,9 @@ vec4 ArchivePixel(vec2 uv) {
         vec4 color = vec4(0.0);
         for (int i = -1; i <= 1; ++i) {
             vec2 tap = uv + blur * float(i);
-            color += mix(A(tap), B(tap), reveal) + mix(A(tap.yx * 0.0 + vec2(uv.x, tap.y)), B(vec2(uv.x, tap.y)), reveal);
+            // A cross: taps along the row and down the column.
+            vec2 column = vec2(uv.x, tap.y);
+            color += mix(A(tap), B(tap), reveal) + mix(A(column), B(column), reveal);
         }
         color /= 6.0;
         float lines = 0.5 + 0.5 * cos(uv.y * 480.0 * kTransitionPi);
