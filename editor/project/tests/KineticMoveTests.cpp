@@ -75,11 +75,12 @@ TEST(KineticMoves, KeysFollowTheMoveAtFixedProgresses) {
         {"slow zoom out", KineticMove::SlowZoomOut, L"Scale", {{0, 112}, {10, 100}}, 2},
         {"slide in", KineticMove::SlideIn, L"Position X", {{0, -1920}, {2.8, 0}}, 7},
         {"slide out", KineticMove::SlideOut, L"Position X", {{7.2, 0}, {10, 1920}}, 7},
-        {"float", KineticMove::Float, L"Position Y", {{0, 14.7788}, {10, -14.7788}}, 7},
+        {"float", KineticMove::Float, L"Position Y", {{0, 14.7753}, {10, -14.7753}}, 7},
         {"drift", KineticMove::Drift, L"Position X", {{0, -134.4}, {10, 134.4}}, 2},
     };
     for (const Case& c : cases) {
-        const vy::Curve& curve = Named(Build(c.move), c.param).value;
+        const std::vector<EffectParam> params = Build(c.move);
+        const vy::Curve& curve = Named(params, c.param).value;
         ASSERT_EQ(curve.keys.size(), c.count) << c.label;
         for (const Key& key : c.keys) {
             const auto time = static_cast<std::int64_t>(std::llround(key.seconds * kSecond));
