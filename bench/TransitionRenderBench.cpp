@@ -1,5 +1,6 @@
-// One "dissolve" frame at 1080p through the transition renderer, beside the least a full-screen pass can
-// do: the same vertex stage and a fragment that copies one texel. Both wait for the GPU.
+// One frame at 1080p through the transition renderer for "dissolve" and one package of each shader family,
+// beside the least a full-screen pass can do: the same vertex stage and a fragment that copies one texel.
+// All wait for the GPU.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -46,13 +47,13 @@ Pictures& Shared(benchmark::State& state) {
     return pictures;
 }
 
-void BM_TransitionRenderDissolve(benchmark::State& state) {
+void BM_TransitionRender(benchmark::State& state, const char* packageId) {
     Pictures& pictures = Shared(state);
     if (!pictures.device) return;
     kvr::gfx::TransitionRenderer renderer;
     renderer.Configure(pictures.device);
     kvr::gfx::TransitionRenderRequest request;
-    request.package = kvr::project::FindSmartTransition("dissolve");
+    request.package = kvr::project::FindSmartTransition(packageId);
     request.progress = 0.4;
     request.width = kWidth;
     request.height = kHeight;
@@ -77,7 +78,14 @@ void BM_TransitionRenderDissolve(benchmark::State& state) {
         vy::ui::AwaitMetalGpuWrite(surface->texture.get());
     }
 }
-BENCHMARK(BM_TransitionRenderDissolve)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TransitionRender, dissolve, "dissolve")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TransitionRender, material, "paperBurn")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TransitionRender, analog, "channelChange")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TransitionRender, optical, "gateFlare")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TransitionRender, cinematic, "chapterSmash")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TransitionRender, elastic, "focusPull")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FullScreenCopyPass(benchmark::State& state) {
     Pictures& pictures = Shared(state);

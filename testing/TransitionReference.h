@@ -69,4 +69,60 @@ inline Rgba ReferenceDissolve(const Rgba& outgoing, const Rgba& incoming,
     return result;
 }
 
+// Designs whose samples all fall on the pixel: a linear "wipe" without a border, "safeCircle" and
+// "thresholdShift", for one pixel at (u, v) whose pictures read `outgoing` and `incoming` there.
+enum class EdgeDesign { Wipe, SafeCircle, ThresholdShift };
+
+inline Rgba ReferenceEdgeDesign(EdgeDesign design, const Rgba& outgoing, const Rgba& incoming, double u,
+                                double v, const gfx::TransitionShaderConstants& c) {
+    constexpr double kPi = 3.14159265358979323846;
+    const auto saturate = [](double x) { return std::clamp(x, 0.0, 1.0); };
+    const auto smoothstep = [&](double e0, double e1, double x) {
+        const double t = saturate((x - e0) / (e1 - e0));
+        return t * t * (3 - 2 * t);
+    };
+    const Rgba none = {0, 0, 0, 0};
+    const Rgba a = c.hasOutgoing > 0.5f ? outgoing : none;
+    const Rgba b = c.hasIncoming > 0.5f ? incoming : none;
+    const bool paired = c.hasOutgoing > 0.5f && c.hasIncoming > 0.5f;
+    const double p = saturate(c.progress);
+    const double bell = std::max(std::sin(p * kPi), 0.0);
+    const double aspect = c.aspect;
+    const double axisX = aspect >= 1 ? aspect : 1.0;
+    const double axisY = aspect >= 1 ? 1.0 : 1.0 / std::max(aspect, 0.0001);
+    const double cx = (u - 0.5) * axisX;
+    const double cy = (v - 0.5) * axisY;
+    const auto blend = [](const Rgba& x, const Rgba& y, double w) {
+        Rgba r;
+        for (int i = 0; i < 4; ++i) r[i] = static_cast<float>(x[i] + (y[i] - x[i]) * w);
+        return r;
+    };
+    if (design == EdgeDesign::Wipe) {
+        const double e = p * p * (3 - 2 * p);
+        const double dx = std::cos(c.params[1]);
+        const double dy = -std::sin(c.params[1]);
+        const double soft = std::max<double>(c.params[2], 0.5 / std::min(c.outputWidth, c.outputHeight));
+        const double reach = 0.5 * (std::abs(dx) * axisX + std::abs(dy) * axisY) + soft;
+        const double d = cx * dx + cy * dy - (-reach + 2 * reach * e);
+        return blend(a, b, 1 - smoothstep(-soft, soft, d));
+    }
+    if (design == EdgeDesign::SafeCircle) {
+        const double soft = std::max(c.params[0] * 0.002, 0.5 / c.outputHeight);
+        const double radius = std::abs(p - 0.5) * 2 * std::max(aspect, 1.0) - 0.07 * bell;
+        const double open = 1 - smoothstep(radius - soft, radius + soft, std::hypot(cx, cy));
+        const Rgba& picture = paired ? (p < 0.5 ? a : b) : (c.hasOutgoing > 0.5f ? a : b);
+        return blend(none, picture, open);
+    }
+    const double edge = 1.04 - 1.08 * p;
+    const double width = std::max(c.params[0] / 3840.0, 0.5 / c.outputWidth);
+    Rgba color = blend(a, b, smoothstep(edge - width, edge + width, u));
+    const double d = std::abs(u - edge) / width;
+    const double ink[3] = {220, 230, 210};
+    for (int i = 0; i < 3; ++i) {
+        const double light = std::pow(ink[i] / 255, 2.2) * std::exp(-d) * bell + std::exp(-4 * d) * bell;
+        color[i] = static_cast<float>(color[i] + light * color[3]);
+    }
+    return color;
+}
+
 }  // namespace kvr::testing

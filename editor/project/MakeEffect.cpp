@@ -24,6 +24,30 @@ std::uint64_t MaskForOption(double value, std::uint64_t running) {
     return std::uint64_t{1} << static_cast<int>(index);
 }
 
+// List entries in the shape every list shares (see DefaultEffectParam).
+EffectParam Number(const wchar_t* name, double minimum, double maximum, double defaultValue, double step,
+                   bool percent, bool degrees) {
+    EffectParam param = DefaultEffectParam(name);
+    param.value = vy::Curve{defaultValue, {}};
+    param.minimum = minimum;
+    param.maximum = maximum;
+    param.defaultValue = defaultValue;
+    param.step = step;
+    param.percent = percent;
+    param.degrees = degrees;
+    return param;
+}
+
+// Defaults to the first option.
+EffectParam Choice(const wchar_t* name, std::vector<std::wstring> options) {
+    EffectParam param = DefaultEffectParam(name);
+    param.kind = EffectParamKind::Choice;
+    param.maximum = static_cast<double>(options.size()) - 1;
+    param.step = 1;
+    param.options = std::move(options);
+    return param;
+}
+
 }  // namespace
 
 EffectParamSource EffectParamSourceOf(EffectType type) {
@@ -73,6 +97,22 @@ Effect MakeEffect(EffectType type, std::uint64_t id) {
             param.angleControl = row.isHue;
             effect.params.push_back(std::move(param));
         }
+    }
+    if (type == EffectType::Transform) {
+        effect.params = {Number(L"Position X", -10000, 10000, 0, 1, false, false),
+                         Number(L"Position Y", -10000, 10000, 0, 1, false, false),
+                         Number(L"Scale", 0, 1000, 100, 0.4, true, false),
+                         Number(L"Rotation", -3600, 3600, 0, 0.1, false, true),
+                         Number(L"Opacity", 0, 100, 100, 0.1, true, false)};
+    }
+    if (type == EffectType::Aperture) {
+        effect.params = {Choice(L"Shape", {L"Letterbox", L"Pillarbox", L"Slit Wide", L"Slit Tall"}),
+                         Number(L"Aspect", 1, 4, 2.39, 0.004, false, false),
+                         Number(L"Amount", 0, 100, 100, 0.1, true, false),
+                         Number(L"Softness", 0, 100, 0, 0.1, true, false),
+                         Number(L"Center", 0, 100, 50, 0.1, true, false),
+                         Choice(L"Bars", {L"Matte", L"Cut"}),
+                         GradientOf(L"Bar Color", MakeFlatGradient(0, 0, 0))};
     }
     return effect;
 }

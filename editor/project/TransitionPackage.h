@@ -44,6 +44,9 @@ const std::vector<TransitionPackage>& SmartTransitionCatalog();
 const TransitionPackage* FindSmartTransition(std::string_view id);
 // A copy of the package's parameters; empty when the catalogue lacks the id.
 std::vector<EffectParam> SmartTransitionParams(std::string_view id);
+// The catalogue's self-check: true when every package keeps the rules the rest of the system relies on;
+// otherwise false with the first violation as one sentence in *error (left untouched on success).
+bool ValidateSmartTransitionCatalog(std::string* error);
 // The package's name for a smart transition whose package exists, else the type's name.
 std::wstring PlacedTransitionName(TransitionType type, std::string_view packageId);
 // The procedural seed every smart transition carries; depends on nothing but its arguments.
@@ -55,6 +58,8 @@ namespace detail {
 std::uint64_t Fnv1a64(std::string_view bytes);
 // The lookup over any package list, by the same rule as FindSmartTransition.
 const TransitionPackage* FindPackage(const std::vector<TransitionPackage>& packages, std::string_view id);
+// The self-check over any package list, by the same rules as ValidateSmartTransitionCatalog.
+bool ValidatePackages(const std::vector<TransitionPackage>& packages, std::string* error);
 }  // namespace detail
 
 }  // namespace kvr::project

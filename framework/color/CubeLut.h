@@ -1,7 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vy::color {
@@ -21,5 +25,15 @@ struct CubeLut {
     // needs and finite entries.
     bool IsValid() const;
 };
+
+// Parses the text of a .cube file; on failure *out is untouched and *error holds one sentence, prefixed
+// with "Line N: " when one line is at fault.
+bool ParseCubeLut(std::string_view text, CubeLut* out, std::string* error);
+// Reads a regular file of at most 64 MB and parses it.
+bool LoadCubeLut(const std::filesystem::path& path, CubeLut* out, std::string* error);
+// Maps the RGB triple at `in` to `out`; false, writing nothing, for null pointers or an invalid table.
+bool SampleCubeLut(const CubeLut& lut, const float* in, float* out);
+// Applies the table in place to `count` pixels of three 16-bit values, mixed with the input by `amount`.
+void ApplyCubeLutRgb16(const CubeLut& lut, std::uint16_t* pixels, std::size_t count, float amount);
 
 }  // namespace vy::color

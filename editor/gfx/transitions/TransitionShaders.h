@@ -15,10 +15,53 @@ inline constexpr const char* kTransitionVertexDefine = "TRANSITION_VERTEX";
 // Reads each present side at uv, stands one side in for a missing one and crossfades by the progress.
 extern const char kTransitionTestFixture[];
 
+// The cinematic and elastic sources, each also reachable through the table.
+extern const char kTransitionMetalCatchCut[];
+extern const char kTransitionMetalDualCanvas[];
+extern const char kTransitionMetalExposureSlam[];
+extern const char kTransitionMetalPanelSpread[];
+extern const char kTransitionMetalFreezeBeat[];
+extern const char kTransitionMetalCorridorFold[];
+extern const char kTransitionMetalThresholdShift[];
+extern const char kTransitionMetalBureauStamp[];
+extern const char kTransitionMetalStutterCut[];
+extern const char kTransitionMetalRewindBridge[];
+extern const char kTransitionMetalFacetFracture[];
+extern const char kTransitionMetalLightBurn[];
+extern const char kTransitionMetalDoublePlate[];
+extern const char kTransitionMetalSpiralGate[];
+extern const char kTransitionMetalStrandDraw[];
+extern const char kTransitionMetalChapterSmash[];
+extern const char kTransitionMetalSafeCircle[];
+extern const char kTransitionMetalFogFront[];
+extern const char kTransitionMetalHorrorFlash[];
+extern const char kTransitionMetalTimefall[];
+extern const char kTransitionMetalSnapshotHold[];
+extern const char kTransitionMetalConcreteIris[];
+extern const char kTransitionMetalTimeSkip[];
+extern const char kTransitionMetalSpringPush[];
+extern const char kTransitionMetalGlideSweep[];
+extern const char kTransitionMetalScaleRelay[];
+extern const char kTransitionMetalScaleRetreat[];
+extern const char kTransitionMetalElasticArc[];
+extern const char kTransitionMetalTiltDissolve[];
+extern const char kTransitionMetalStretchFlow[];
+extern const char kTransitionMetalSqueezeRelease[];
+extern const char kTransitionMetalRippleDrift[];
+extern const char kTransitionMetalLensDrift[];
+extern const char kTransitionMetalCornerLift[];
+extern const char kTransitionMetalRibbonFlow[];
+extern const char kTransitionMetalFocusPull[];
+extern const char kTransitionMetalVeilSweep[];
+extern const char kTransitionMetalContourFlow[];
+extern const char kTransitionMetalFrameBloom[];
+extern const char kTransitionMetalPrismSweep[];
+extern const char kTransitionMetalSliceCascade[];
+
 struct TransitionShaderRow {
     const char* packageId;
     std::uint32_t reserved;  // zero, read by nothing
-    const char* source;      // null while the package has no source in this build
+    const char* source;
 };
 
 inline constexpr std::size_t kTransitionShaderCount = 76;

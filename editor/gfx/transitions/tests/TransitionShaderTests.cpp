@@ -17,11 +17,6 @@ namespace {
 using vy::gpu::vk::ShaderLibrary;
 using vy::gpu::vk::ShaderStage;
 
-std::string Source(const char* package) {
-    const TransitionShaderRow* row = FindTransitionShader(package);
-    return row && row->source ? row->source : "";
-}
-
 TEST(TransitionShaders, ThePreludeAndEachSourceCompileToValidSpirv) {
     struct Case {
         const char* label;
@@ -29,13 +24,17 @@ TEST(TransitionShaders, ThePreludeAndEachSourceCompileToValidSpirv) {
         ShaderStage stage;
         const char* entry;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"prelude alone", kTransitionPrelude, ShaderStage::Vertex, "VSTransition"},
-        {"prelude + dissolve", std::string(kTransitionPrelude) + Source("dissolve"), ShaderStage::Fragment,
-         "PSTransition"},
         {"prelude + test fixture", std::string(kTransitionPrelude) + kTransitionTestFixture,
          ShaderStage::Fragment, "PSTransition"},
     };
+    std::set<const char*> seen;
+    for (const TransitionShaderRow& row : kTransitionMetalShaders) {
+        if (!seen.insert(row.source).second) continue;
+        cases.push_back({row.packageId, std::string(kTransitionPrelude) + row.source, ShaderStage::Fragment,
+                         "PSTransition"});
+    }
     kvr::testing::TempDir folder;
     for (const Case& c : cases) {
         std::vector<vy::gpu::vk::ShaderDefine> defines;
@@ -45,7 +44,7 @@ TEST(TransitionShaders, ThePreludeAndEachSourceCompileToValidSpirv) {
         ASSERT_TRUE(library) << c.label << ": " << error;
         const std::vector<uint32_t> spirv = library->EntrySpirv(c.entry, &error);
         ASSERT_FALSE(spirv.empty()) << c.label << ": " << error;
-        const auto path = folder / (std::string(c.entry) + std::to_string(&c - cases) + ".spv");
+        const auto path = folder / (std::string(c.entry) + std::to_string(&c - cases.data()) + ".spv");
         kvr::testing::WriteFileBytes(path, {reinterpret_cast<const char*>(spirv.data()), spirv.size() * 4});
         const std::string command = "spirv-val --target-env vulkan1.3 '" + path.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << c.label;
@@ -75,7 +74,9 @@ TEST(TransitionShaders, EachSourceDeclaresItsEntryAndAsksForTheEndpointFirst) {
         }
         return name;
     };
-    for (const std::string& source : {Source("dissolve"), std::string(kTransitionTestFixture)}) {
+    std::vector<std::string> sources = {kTransitionTestFixture};
+    for (const TransitionShaderRow& row : kTransitionMetalShaders) sources.emplace_back(row.source);
+    for (const std::string& source : sources) {
         ASSERT_FALSE(source.empty());
         EXPECT_EQ(source.front(), '\n');
         const std::size_t entry = source.find("void PSTransition() {");
@@ -88,12 +89,21 @@ TEST(TransitionShaders, TheTableHoldsEveryRenderablePackageOnce) {
     std::set<std::string> expected = {"builtinKinetic", "builtinSpatial"};
     for (const auto& package : project::SmartTransitionCatalog()) expected.insert(package.id);
     std::set<std::string> ids;
+    std::set<const char*> sources;
     for (const TransitionShaderRow& row : kTransitionMetalShaders) {
         EXPECT_TRUE(ids.insert(row.packageId).second) << row.packageId;
         EXPECT_EQ(row.reserved, 0u) << row.packageId;
-        EXPECT_EQ(row.source != nullptr, std::string(row.packageId) == "dissolve") << row.packageId;
+        EXPECT_NE(row.source, nullptr) << row.packageId;
+        sources.insert(row.source);
     }
     EXPECT_EQ(ids, expected);
+    // Material packages share three sources; every other package has its own.
+    EXPECT_EQ(sources.size(), 67u);
+    EXPECT_EQ(FindTransitionShader("silverBurn")->source, FindTransitionShader("glassSlide")->source);
+    EXPECT_EQ(FindTransitionShader("plasticBurn")->source, FindTransitionShader("paperBurn")->source);
+    EXPECT_EQ(FindTransitionShader("projectorAdvance")->source, FindTransitionShader("dvSplice")->source);
+    EXPECT_EQ(FindTransitionShader("sliceCascade")->source, kTransitionMetalSliceCascade);
+    EXPECT_EQ(FindTransitionShader("catchCut")->source, kTransitionMetalCatchCut);
     EXPECT_EQ(std::string(kTransitionMetalShaders[0].packageId), "glassSlide");
     EXPECT_EQ(FindTransitionShader("dissolve"), &kTransitionMetalShaders[14]);
     EXPECT_EQ(FindTransitionShader("Dissolve"), nullptr);

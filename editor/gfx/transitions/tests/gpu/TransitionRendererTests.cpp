@@ -208,11 +208,14 @@ TEST_F(TransitionRendererTest, RefusalsNameWhatIsMissing) {
          "(capability "
          "bits 31). The 3D substrate and the generators are phase T3 onward."},
         {"no size", 0, 0, "dissolve", "A Smart Transition was rendered at no size."},
-        {"no shader yet", 0, kWidth, "wipe",
-         "This build has no Vulkan shader for the transition package wipe pass 0."},
+        {"every package now has its shader", 0, kWidth, "wipe", ""},
+        {"an id no program knows", 0, kWidth, "unknownPackage",
+         "This build has no program for the transition package unknownPackage."},
     };
     for (const Case& c : cases) {
-        TransitionPackage package = Package(c.package);
+        const bool known = std::string(c.package) != "unknownPackage";
+        TransitionPackage package = Package(known ? c.package : "dissolve");
+        if (!known) package.id = c.package;
         if (std::string(c.package) == "dissolve") package.capabilities = c.capabilities;
         TransitionRenderRequest request = Request(package, 0.5);
         request.width = c.width;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,19 +39,23 @@ protected:
     Picture Draw(const char* source, const TransitionShaderConstants& constants, const Picture& outgoing,
                  const Picture& incoming) {
         std::string error;
-        auto vertex = ShaderLibrary::Compile(shaders::kTransitionPrelude, ShaderStage::Vertex,
-                                             {{shaders::kTransitionVertexDefine, "1"}}, {}, &error);
-        auto fragment = ShaderLibrary::Compile(std::string(shaders::kTransitionPrelude) + source,
-                                               ShaderStage::Fragment, {}, {}, &error);
-        EXPECT_TRUE(vertex && fragment) << error;
-        if (!vertex || !fragment) return {};
-        RenderPipelineDesc desc;
-        desc.vertexLibrary = vertex.get();
-        desc.vertexEntry = "VSTransition";
-        desc.fragmentLibrary = fragment.get();
-        desc.fragmentEntry = "PSTransition";
-        desc.colorFormat = Format::RgbaHalf;
-        auto pipeline = RenderPipeline::Create(context_, desc, &error);
+        // One pipeline per source text: the package table repeats sources, and compiling is the slow part.
+        std::shared_ptr<RenderPipeline>& pipeline = pipelines_[source];
+        if (!pipeline) {
+            auto vertex = ShaderLibrary::Compile(shaders::kTransitionPrelude, ShaderStage::Vertex,
+                                                 {{shaders::kTransitionVertexDefine, "1"}}, {}, &error);
+            auto fragment = ShaderLibrary::Compile(std::string(shaders::kTransitionPrelude) + source,
+                                                   ShaderStage::Fragment, {}, {}, &error);
+            EXPECT_TRUE(vertex && fragment) << error;
+            if (!vertex || !fragment) return {};
+            RenderPipelineDesc desc;
+            desc.vertexLibrary = vertex.get();
+            desc.vertexEntry = "VSTransition";
+            desc.fragmentLibrary = fragment.get();
+            desc.fragmentEntry = "PSTransition";
+            desc.colorFormat = Format::RgbaHalf;
+            pipeline = RenderPipeline::Create(context_, desc, &error);
+        }
         auto target = Texture::Create(
             context_, {Format::RgbaHalf, kWidth, kHeight, 1, 1, kTextureRenderTarget}, &error);
         EXPECT_TRUE(pipeline && target) << error;
@@ -92,6 +97,7 @@ protected:
     }
 
     Queue queue_{kvr::testing::SharedGpuContext(nullptr)};
+    std::map<std::string, std::shared_ptr<RenderPipeline>> pipelines_;
 };
 
 TransitionShaderConstants DissolveConstants(float progress, float intensity, float curve, float dip,
@@ -203,6 +209,104 @@ TEST_F(TransitionShaderGpuTest, TheFixtureCrossfadesAndShowsALoneSideUnchanged) 
                 ASSERT_NEAR(out[i][ch], a + (b - a) * c.progress, 1e-3) << c.label << " pixel " << i;
                 if (!(c.hasOutgoing && c.hasIncoming) || c.progress == 0 || c.progress == 1) {
                     ASSERT_EQ(out[i][ch], c.progress < 0.5f ? a : b) << c.label << " pixel " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TransitionShaderGpuTest, EveryPackageShowsItsInputsAtTheEndsAndAFiniteFrameBetween) {
+    const Picture outgoing = MakePicture(0.2f);
+    const Picture incoming = MakePicture(0.65f);
+    struct Case {
+        const char* label;
+        float progress;
+        bool hasOutgoing;
+        bool hasIncoming;
+    };
+    const Case cases[] = {
+        {"start", 0, true, true},
+        {"end", 1, true, true},
+        {"end without the incoming side", 1, true, false},
+        {"start without the outgoing side", 0, false, true},
+        {"halfway", 0.5f, true, true},
+        {"halfway with the outgoing side only", 0.5f, true, false},
+        {"halfway with the incoming side only", 0.5f, false, true},
+    };
+    const Rgba none = {0, 0, 0, 0};
+    for (const shaders::TransitionShaderRow& row : shaders::kTransitionMetalShaders) {
+        for (const Case& c : cases) {
+            // Mid-range dials in every slot: percentages as fractions and counts alike stay sensible.
+            TransitionShaderConstants constants =
+                DissolveConstants(c.progress, 1, 1, 0.5f, 0.5f, 0.5f, c.hasOutgoing, c.hasIncoming);
+            for (float& param : constants.params) param = 1;
+            constants.params[3] = 0.5f;
+            const Picture out = Draw(row.source, constants, outgoing, incoming);
+            ASSERT_EQ(out.size(), outgoing.size()) << row.packageId << " " << c.label;
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                if (c.progress <= 0 || c.progress >= 1) {
+                    const bool outgoingEnd = c.progress <= 0;
+                    const Rgba& expected = outgoingEnd ? (c.hasOutgoing ? outgoing[i] : none)
+                                                       : (c.hasIncoming ? incoming[i] : none);
+                    for (int ch = 0; ch < 4; ++ch)
+                        ASSERT_EQ(out[i][ch], expected[ch])
+                            << row.packageId << " " << c.label << " pixel " << i;
+                    continue;
+                }
+                for (int ch = 0; ch < 4; ++ch) {
+                    ASSERT_TRUE(std::isfinite(out[i][ch]))
+                        << row.packageId << " " << c.label << " pixel " << i;
+                }
+                ASSERT_GE(out[i][3], -1e-3f) << row.packageId << " " << c.label << " pixel " << i;
+                ASSERT_LE(out[i][3], 1.001f) << row.packageId << " " << c.label << " pixel " << i;
+            }
+        }
+    }
+    EXPECT_TRUE(kvr::testing::GpuValidationLog::Get().Take().empty());
+}
+
+TEST_F(TransitionShaderGpuTest, EdgeDesignsMatchTheirCpuReferences) {
+    using kvr::testing::EdgeDesign;
+    using kvr::testing::ReferenceEdgeDesign;
+    struct Case {
+        const char* label;
+        EdgeDesign design;
+        const char* package;
+        float progress;
+        float params[2];
+        bool hasIncoming;
+    };
+    const Case cases[] = {
+        {"linear wipe a third of the way", EdgeDesign::Wipe, "wipe", 0.3f, {0, 0}, true},
+        {"linear wipe at an angle, outgoing only", EdgeDesign::Wipe, "wipe", 0.6f, {0, 0.7f}, false},
+        {"safe circle closing", EdgeDesign::SafeCircle, "safeCircle", 0.3f, {20, 0}, true},
+        {"safe circle opening", EdgeDesign::SafeCircle, "safeCircle", 0.8f, {40, 0}, true},
+        {"threshold shift halfway", EdgeDesign::ThresholdShift, "thresholdShift", 0.5f, {20, 0}, true},
+        {"threshold shift late, wide edge",
+         EdgeDesign::ThresholdShift,
+         "thresholdShift",
+         0.8f,
+         {50, 0},
+         true},
+    };
+    const Picture outgoing = MakePicture(0.2f);
+    const Picture incoming = MakePicture(0.65f);
+    for (const Case& c : cases) {
+        TransitionShaderConstants constants =
+            DissolveConstants(c.progress, 1, 0, 0, 0, 0, true, c.hasIncoming);
+        constants.params[0] = c.params[0];
+        constants.params[1] = c.params[1];
+        const Picture out =
+            Draw(shaders::FindTransitionShader(c.package)->source, constants, outgoing, incoming);
+        ASSERT_EQ(out.size(), outgoing.size()) << c.label;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = y * kWidth + x;
+                const Rgba expected =
+                    ReferenceEdgeDesign(c.design, outgoing[i], c.hasIncoming ? incoming[i] : Rgba{},
+                                        (x + 0.5) / kWidth, (y + 0.5) / kHeight, constants);
+                for (int ch = 0; ch < 4; ++ch) {
+                    ASSERT_NEAR(out[i][ch], expected[ch], 2.0 / 255) << c.label << " pixel " << x << "," << y;
                 }
             }
         }
