@@ -7,6 +7,7 @@
 
 #include "editor/project/file/DocumentRecords.h"
 #include "editor/project/file/ProjectFile.h"
+#include "testing/ShippedSounds.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -89,6 +90,17 @@ TEST_F(MediaLocation, AnUnsavedProjectOnlyTriesTheStoredPath) {
     Touch(A() / "B" / "media" / "clip.mov");
     EXPECT_EQ(LocateProjectMedia(Stored(Gone(), "media/clip.mov"), fs::path()), fs::path());
     EXPECT_EQ(RelativeMediaPath(A() / "B" / "media" / "clip.mov", fs::path()), fs::path());
+}
+
+TEST_F(MediaLocation, AShippedSoundIsFoundWhereTheProgramKeepsIt) {
+    const kvr::testing::ShippedSoundFolder shipped;
+    const kvr::project::GraphicSoundAsset& sound = kvr::project::BundledGraphicSounds().front();
+    const fs::path file = kvr::project::GraphicSoundFilePath(sound.assetPath);
+    Touch(file);
+    MediaItem item = Stored(Gone());
+    EXPECT_EQ(LocateProjectMedia(item, Project()), fs::path()) << "only items that stand for the sound";
+    item.bundledSoundId = sound.id;
+    EXPECT_EQ(LocateProjectMedia(item, Project()), file.lexically_normal());
 }
 
 TEST(MediaRelativePaths, ReachAtMostFourFoldersUp) {
