@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <concepts>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/platform/Json.h"
 
@@ -24,6 +27,22 @@ inline vy::platform::Json ReadJsonFile(const std::filesystem::path& path) {
     std::string message;
     EXPECT_TRUE(vy::platform::Json::ReadFile(path, &value, &message)) << path << ": " << message;
     return value;
+}
+
+// The object with the member at a path of keys replaced, or removed when the value is empty; objects on
+// the way are made when missing.
+inline vy::platform::Json Edited(const vy::platform::Json& object, const std::vector<std::string>& path,
+                                 const std::optional<vy::platform::Json>& value, std::size_t depth = 0) {
+    vy::platform::Json::Object members = object.IsObject() ? object.AsObject() : vy::platform::Json::Object{};
+    const std::string& key = path.at(depth);
+    if (depth + 1 < path.size()) {
+        members[key] = Edited(object[key], path, value, depth + 1);
+    } else if (value) {
+        members[key] = *value;
+    } else {
+        members.erase(key);
+    }
+    return vy::platform::Json(std::move(members));
 }
 
 // The sentence a record reader refuses the value with, or the empty text when it reads. A refusal must

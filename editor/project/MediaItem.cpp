@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <numeric>
+#include <string_view>
 
 namespace kvr::project {
 
@@ -43,6 +44,90 @@ const char* ColorTransferToken(ColorTransfer transfer) {
 const char* ColorPrimariesToken(ColorPrimaries primaries) {
     static constexpr std::array<const char*, 5> kTokens = {"auto", "bt601", "bt709", "bt2020", "dcip3"};
     return detail::TokenAt(kTokens, primaries, "auto");
+}
+
+namespace {
+
+template <typename Enum>
+struct ColorAlias {
+    const char* text;
+    Enum value;
+};
+
+template <typename Enum, std::size_t N>
+bool ParseColorToken(const std::array<ColorAlias<Enum>, N>& table, const char* text, Enum& out) {
+    if (!text) return false;
+    const std::string_view wanted(text);
+    for (const ColorAlias<Enum>& alias : table) {
+        if (wanted == alias.text) {
+            out = alias.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseColorMatrix(const char* text, ColorMatrix& out) {
+    using M = ColorMatrix;
+    static constexpr std::array<ColorAlias<M>, 10> kTable = {{{"auto", M::Auto},
+                                                              {"rgb", M::Rgb},
+                                                              {"bt601", M::Bt601},
+                                                              {"601", M::Bt601},
+                                                              {"smpte170m", M::Bt601},
+                                                              {"bt709", M::Bt709},
+                                                              {"709", M::Bt709},
+                                                              {"bt2020", M::Bt2020},
+                                                              {"2020", M::Bt2020},
+                                                              {"bt2020nc", M::Bt2020}}};
+    return ParseColorToken(kTable, text, out);
+}
+
+bool ParseColorRange(const char* text, ColorRange& out) {
+    using R = ColorRange;
+    static constexpr std::array<ColorAlias<R>, 7> kTable = {{{"auto", R::Auto},
+                                                             {"limited", R::Limited},
+                                                             {"tv", R::Limited},
+                                                             {"mpeg", R::Limited},
+                                                             {"full", R::Full},
+                                                             {"pc", R::Full},
+                                                             {"jpeg", R::Full}}};
+    return ParseColorToken(kTable, text, out);
+}
+
+bool ParseColorTransfer(const char* text, ColorTransfer& out) {
+    using T = ColorTransfer;
+    static constexpr std::array<ColorAlias<T>, 12> kTable = {{{"auto", T::Auto},
+                                                              {"srgb", T::Srgb},
+                                                              {"bt1886", T::Bt1886},
+                                                              {"1886", T::Bt1886},
+                                                              {"bt709", T::Bt1886},
+                                                              {"gamma22", T::Gamma22},
+                                                              {"2.2", T::Gamma22},
+                                                              {"linear", T::Linear},
+                                                              {"pq", T::Pq},
+                                                              {"smpte2084", T::Pq},
+                                                              {"hlg", T::Hlg},
+                                                              {"arib-std-b67", T::Hlg}}};
+    return ParseColorToken(kTable, text, out);
+}
+
+bool ParseColorPrimaries(const char* text, ColorPrimaries& out) {
+    using P = ColorPrimaries;
+    static constexpr std::array<ColorAlias<P>, 12> kTable = {{{"auto", P::Auto},
+                                                              {"bt601", P::Bt601},
+                                                              {"601", P::Bt601},
+                                                              {"smpte170m", P::Bt601},
+                                                              {"bt709", P::Bt709},
+                                                              {"709", P::Bt709},
+                                                              {"srgb", P::Bt709},
+                                                              {"bt2020", P::Bt2020},
+                                                              {"2020", P::Bt2020},
+                                                              {"dcip3", P::Dcip3},
+                                                              {"p3", P::Dcip3},
+                                                              {"display-p3", P::Dcip3}}};
+    return ParseColorToken(kTable, text, out);
 }
 
 bool MediaTrackedTarget::operator==(const MediaTrackedTarget& other) const {

@@ -55,6 +55,11 @@ const char* ColorMatrixToken(ColorMatrix matrix);
 const char* ColorRangeToken(ColorRange range);
 const char* ColorTransferToken(ColorTransfer transfer);
 const char* ColorPrimariesToken(ColorPrimaries primaries);
+// The stored tokens and their common aliases, exactly; false (also for null text) leaves *out untouched.
+bool ParseColorMatrix(const char* text, ColorMatrix& out);
+bool ParseColorRange(const char* text, ColorRange& out);
+bool ParseColorTransfer(const char* text, ColorTransfer& out);
+bool ParseColorPrimaries(const char* text, ColorPrimaries& out);
 
 struct ColorInfo {
     ColorMatrix matrix = ColorMatrix::Auto;
@@ -175,7 +180,7 @@ enum class MediaOfflineReason : std::uint32_t {
     FileChanged = 2,
     VolumeUnreachable = 3
 };
-enum class StabilizationState : std::uint32_t { None = 0, Queued = 1, Analysing = 2 };
+enum class StabilizationState : std::uint32_t { None = 0, Queued = 1, Analysing = 2, Ready = 3, Failed = 4 };
 
 // One source file of a project (or a sound carried inside the program).
 struct MediaItem {
@@ -234,8 +239,9 @@ struct MediaItem {
     std::vector<MediaTrackedTarget> trackedTargets;
     StabilizationState stabilizationState = StabilizationState::None;  // not stored in the project file
     std::optional<MediaStabilization> stabilization;
-    std::wstring unsavedText;  // run-time only
-    bool extracted = false;    // sound extracted from another item for sound editing
+    std::wstring stabilizationMessage;  // the analysis's last word; not stored in the project file
+    std::wstring unsavedText;           // run-time only
+    bool extracted = false;             // sound extracted from another item for sound editing
     std::uint64_t originMediaId = 0;
     std::uint64_t originClipId = 0;
     std::int64_t originSourceIn = 0;

@@ -5,13 +5,17 @@
 // and leave their output untouched.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "editor/project/Clip.h"
 #include "editor/project/Effect.h"
+#include "editor/project/GraphicDefinition.h"
+#include "editor/project/GraphicNode.h"
 #include "editor/project/Mask.h"
+#include "editor/project/MediaItem.h"
 #include "editor/project/Motion.h"
 #include "editor/project/Project.h"
 #include "editor/project/Sequence.h"
@@ -109,6 +113,48 @@ bool ReadSequence(const vy::platform::Json& value, Sequence* sequence, Project* 
 bool ReadMarker(const vy::platform::Json& value, Marker* marker, std::string* error);
 // "T" and one or more decimal digits.
 bool IsPositionalTitleName(const std::wstring& name);
+
+// ---- Graphic nodes and definitions ----
+
+vy::platform::Json GraphicPaintJson(const GraphicPaint& paint);
+bool ReadGraphicPaint(const vy::platform::Json& value, GraphicPaint* paint, std::string* message);
+bool ReadGraphicStroke(const vy::platform::Json& value, GraphicStroke* stroke, std::string* message);
+bool ReadGraphicOperators(const vy::platform::Json& value, GraphicOutlineOperators* operators,
+                          std::string* message);
+bool ReadGraphicRepeater(const vy::platform::Json& value, GraphicRepeater* repeater, std::string* message);
+// Replaces the contour's start point, closed flag and segments.
+bool ReadGraphicPathContour(const vy::platform::Json& value, GraphicPathContour* contour,
+                            std::string* message);
+vy::platform::Json GraphicNodeJson(const GraphicNode& node);
+// Starts from a default node, whatever *node holds.
+bool ReadGraphicNode(const vy::platform::Json& value, GraphicNode* node, std::string* message);
+// Exact tokens; false leaves *out untouched.
+bool ReadGraphicNodeCondition(std::string_view token, GraphicNodeCondition* out);
+bool ReadGraphicVideoFit(std::string_view token, GraphicVideoFit* out);
+bool ReadGraphicPolystarType(std::string_view token, GraphicPolystarType* out);
+// A known token sets *out; any other text leaves it.
+void ReadGraphicFitMode(std::string_view token, GraphicFitMode* out);
+void ReadGraphicFitAnchor(std::string_view token, GraphicFitAnchor* out);
+
+vy::platform::Json GraphicDefinitionJson(const GraphicDefinition& definition);
+// Validates the whole definition before it replaces *out.
+bool ReadGraphicDefinitionFields(const vy::platform::Json& value, GraphicDefinition* out,
+                                 std::string* message);
+// As ReadGraphicDefinitionFields; on success the project is made unique and its id counter raised to the id.
+bool ReadGraphicDefinition(const vy::platform::Json& value, GraphicDefinition* out, Project& project,
+                           std::string* message);
+
+// ---- Media ----
+
+// The path to store relative to the project file's folder, lexically, at most four levels up; empty when
+// none is to be stored.
+std::filesystem::path RelativeMediaPath(const std::filesystem::path& mediaPath,
+                                        const std::filesystem::path& projectPath);
+// The item's source file by the fixed list of candidates beside the project; empty when none exists.
+std::filesystem::path LocateProjectMediaImpl(const MediaItem& item, const std::filesystem::path& projectPath);
+vy::platform::Json MediaJson(const MediaItem& item, const std::filesystem::path& projectPath);
+// Locates the item's file beside the project's path and registers its id; missing files load offline.
+bool ReadMedia(const vy::platform::Json& value, MediaItem* out, Project* project, std::string* error);
 
 // ---- Migration and load repair ----
 

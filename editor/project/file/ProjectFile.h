@@ -1,10 +1,13 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "editor/project/Effect.h"
 #include "editor/project/Gradient.h"
+#include "editor/project/GraphicDefinition.h"
 #include "editor/project/Mask.h"
+#include "editor/project/MediaItem.h"
 #include "framework/platform/Json.h"
 
 namespace kvr::project {
@@ -25,5 +28,15 @@ bool DeserializeMask(const vy::platform::Json& value, Mask* mask, std::string* e
 // object. Reading refuses a null parameter or a value that is not an object without a message.
 vy::platform::Json SerializeEffectDiscreteValue(const EffectParam& param);
 bool DeserializeEffectDiscreteValue(const vy::platform::Json& value, EffectParam* param, std::string* error);
+
+// One graphic package as the project document carries it. Reading checks every field and the whole
+// definition, and leaves *out untouched on failure.
+vy::platform::Json SerializeGraphicDefinition(const GraphicDefinition& definition);
+bool DeserializeGraphicDefinition(const vy::platform::Json& value, GraphicDefinition* out,
+                                  std::string* message);
+
+// Where a media item's source file is now, searched beside the project file; empty when it is found
+// nowhere.
+std::filesystem::path LocateProjectMedia(const MediaItem& item, const std::filesystem::path& projectPath);
 
 }  // namespace kvr::project
