@@ -1,7 +1,5 @@
 // The feature-file reader over damaged files: a well-formed file built from the input is cut, extended
 // and overwritten at chosen places. The reader must never fault, and what it accepts must be valid.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,15 +9,13 @@
 #include <string>
 
 #include "framework/audio/FeatureTrack.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/DamagedFile.h"
 
 namespace {
 
 using kvr::fuzz::FuzzInput;
+using kvr::fuzz::Put32;
 
-void Put32(std::string& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
 void PutF32(std::string& out, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
@@ -64,36 +60,9 @@ std::string WellFormed(FuzzInput& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     std::string bytes = WellFormed(in);
-    const int edits = static_cast<int>(in.Below(6));
-    for (int i = 0; i < edits && !bytes.empty(); ++i) {
-        switch (in.Below(3)) {
-            case 0:
-                bytes[in.Below(bytes.size())] = static_cast<char>(in.Take<std::uint8_t>());
-                break;
-            case 1:
-                bytes.resize(in.Below(bytes.size() + 1));
-                break;
-            default:
-                bytes.append(in.Below(16), static_cast<char>(in.Take<std::uint8_t>()));
-                break;
-        }
-    }
-    struct ScratchFile {
-        std::filesystem::path path =
-            (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                       : std::filesystem::temp_directory_path()) /
-            ("kvr-feature-fuzz-" + std::to_string(::getpid()));
-        ~ScratchFile() {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    };
-    static const ScratchFile scratch;
-    {
-        std::ofstream out(scratch.path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    const auto track = vy::audio::ReadFeatureFile(scratch.path);
+    const int edits = kvr::fuzz::DamageBytes(in, bytes);
+    const std::filesystem::path& path = kvr::fuzz::WriteScratchFile(bytes);
+    const auto track = vy::audio::ReadFeatureFile(path);
     if (track && !track->Valid()) std::abort();
     if (edits == 0 && !track) std::abort();
     return 0;
