@@ -1,7 +1,5 @@
 // Both peak-file readers over damaged files: a well-formed file built from the input is cut, extended
 // and overwritten at chosen places. A reader must never fault, and what it accepts must be valid.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,18 +10,15 @@
 
 #include "framework/audio/BandSplitter.h"
 #include "framework/audio/PeakPyramid.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/DamagedFile.h"
 
 namespace {
 
 using kvr::fuzz::FuzzInput;
+using kvr::fuzz::Put32;
 
 void Check(bool condition) {
     if (!condition) std::abort();
-}
-
-void Put32(std::string& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
 }
 
 // A file laid out as the writers lay it out, with consistent counts, from a few chosen numbers.
@@ -70,37 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput in(data, size);
     const bool band = in.Bool();
     std::string bytes = WellFormed(in, band);
-    const int edits = static_cast<int>(in.Below(6));
-    for (int i = 0; i < edits && !bytes.empty(); ++i) {
-        switch (in.Below(3)) {
-            case 0:
-                bytes[in.Below(bytes.size())] = static_cast<char>(in.Take<std::uint8_t>());
-                break;
-            case 1:
-                bytes.resize(in.Below(bytes.size() + 1));
-                break;
-            default:
-                bytes.append(in.Below(16), static_cast<char>(in.Take<std::uint8_t>()));
-                break;
-        }
-    }
-    // In memory where the system offers it: the readers take a path, and this runs thousands of times.
-    struct ScratchFile {
-        std::filesystem::path path =
-            (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                       : std::filesystem::temp_directory_path()) /
-            ("kvr-peak-fuzz-" + std::to_string(::getpid()));
-        ~ScratchFile() {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    };
-    static const ScratchFile scratch;
-    const std::filesystem::path& path = scratch.path;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    const int edits = kvr::fuzz::DamageBytes(in, bytes);
+    const std::filesystem::path& path = kvr::fuzz::WriteScratchFile(bytes);
     const auto pyramid = band ? vy::audio::ReadBandPeakFile(path) : vy::audio::ReadPeakFile(path);
     if (pyramid)
         Check(band ? vy::audio::IsBandPeakPyramid(*pyramid) : vy::audio::IsValidPeakPyramid(*pyramid));

@@ -1,7 +1,9 @@
 #include "framework/audio/BandSplitter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace vy::audio {
 
@@ -83,6 +85,22 @@ void BandSplitter::Process(float x, float* low, float* mid, float* high) {
 void BandSplitter::ProcessMono(const float* samples, std::uint64_t count, float* out) {
     if (count == 0 || !samples || !out) return;
     for (std::uint64_t i = 0; i < count; ++i, out += 3) Process(samples[i], out, out + 1, out + 2);
+}
+
+PeakPyramid BuildBandPeakPyramid(const float* samples, std::uint64_t frames, std::uint32_t sampleRate,
+                                 std::span<const std::uint32_t> strides) {
+    if (!samples || frames == 0 || sampleRate == 0) return {};
+    constexpr std::uint64_t kBlock = 4096;
+    BandSplitter splitter(sampleRate);
+    PeakAccumulator accumulator(sampleRate, 3, strides);
+    std::vector<float> split(3 * kBlock);
+    for (std::uint64_t done = 0; done < frames;) {
+        const std::uint64_t count = std::min(kBlock, frames - done);
+        splitter.ProcessMono(samples + done, count, split.data());
+        accumulator.AppendInterleaved(split.data(), count);
+        done += count;
+    }
+    return accumulator.Snapshot(true);
 }
 
 bool IsBandPeakPyramid(const PeakPyramid& pyramid) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "framework/audio/PeakPyramid.h"
 
@@ -40,6 +41,11 @@ private:
 
 inline constexpr float kBandLowMidCrossoverHz = 250.0f;
 inline constexpr float kBandMidHighCrossoverHz = 4000.0f;
+
+// Mono input split into three bands and summarised as a three-channel pyramid; an empty pyramid (no
+// levels) for a null buffer, no frames or a rate of 0.
+PeakPyramid BuildBandPeakPyramid(const float* samples, std::uint64_t frames, std::uint32_t sampleRate,
+                                 std::span<const std::uint32_t> strides);
 
 // A valid pyramid of exactly three channels: low, mid, high.
 bool IsBandPeakPyramid(const PeakPyramid& pyramid);

@@ -4,33 +4,10 @@
 #include <system_error>
 
 #include "framework/audio/BandSplitter.h"
+#include "framework/audio/CacheFileReading.h"
 #include "framework/audio/PeakFileFormat.h"
 
 namespace vy::audio {
-
-namespace {
-
-bool GetU32(std::istream& in, std::uint32_t* value) {
-    unsigned char bytes[4];
-    if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-    *value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    return true;
-}
-bool GetU64(std::istream& in, std::uint64_t* value) {
-    std::uint32_t low = 0, high = 0;
-    if (!GetU32(in, &low) || !GetU32(in, &high)) return false;
-    *value = static_cast<std::uint64_t>(high) << 32 | low;
-    return true;
-}
-bool GetF32(std::istream& in, float* value) {
-    std::uint32_t bits = 0;
-    if (!GetU32(in, &bits)) return false;
-    std::memcpy(value, &bits, 4);
-    return true;
-}
-
-}  // namespace
 
 namespace detail {
 
@@ -44,9 +21,9 @@ std::optional<PeakPyramid> ReadPyramidFile(const std::filesystem::path& path, co
     char magic[4];
     std::uint32_t version = 0, levelCount = 0, flags = 0;
     PeakPyramid pyramid;
-    if (!in.read(magic, 4) || !GetU32(in, &version) || !GetU32(in, &pyramid.sampleRate) ||
-        !GetU32(in, &pyramid.channels) || !GetU64(in, &pyramid.frames) || !GetU32(in, &levelCount) ||
-        !GetU32(in, &flags)) {
+    if (!in.read(magic, 4) || !ReadU32(in, version) || !ReadU32(in, pyramid.sampleRate) ||
+        !ReadU32(in, pyramid.channels) || !ReadU64(in, pyramid.frames) || !ReadU32(in, levelCount) ||
+        !ReadU32(in, flags)) {
         return std::nullopt;
     }
     if (std::memcmp(magic, layout.magic, 4) != 0 || version != kFileVersion || pyramid.sampleRate < 1 ||
@@ -60,7 +37,7 @@ std::optional<PeakPyramid> ReadPyramidFile(const std::filesystem::path& path, co
     pyramid.complete = flags == 1;
     if (layout.crossovers) {
         float low = 0, high = 0;
-        if (!GetF32(in, &low) || !GetF32(in, &high)) return std::nullopt;
+        if (!ReadF32(in, low) || !ReadF32(in, high)) return std::nullopt;
         if (!std::isfinite(low) || !std::isfinite(high) || low != kBandLowMidCrossoverHz ||
             high != kBandMidHighCrossoverHz) {
             return std::nullopt;
@@ -73,7 +50,7 @@ std::optional<PeakPyramid> ReadPyramidFile(const std::filesystem::path& path, co
         PeakLevel level;
         std::uint32_t reserved = 0;
         std::uint64_t binsPerChannel = 0;
-        if (!GetU32(in, &level.framesPerBin) || !GetU32(in, &reserved) || !GetU64(in, &binsPerChannel)) {
+        if (!ReadU32(in, level.framesPerBin) || !ReadU32(in, reserved) || !ReadU64(in, binsPerChannel)) {
             return std::nullopt;
         }
         if (reserved != 0 || level.framesPerBin <= previous ||
@@ -90,7 +67,7 @@ std::optional<PeakPyramid> ReadPyramidFile(const std::filesystem::path& path, co
         }
         level.bins.resize(binCount);
         for (PeakBin& bin : level.bins) {
-            if (!GetF32(in, &bin.min) || !GetF32(in, &bin.max) || !GetF32(in, &bin.rms) || !ValidBin(bin)) {
+            if (!ReadF32(in, bin.min) || !ReadF32(in, bin.max) || !ReadF32(in, bin.rms) || !ValidBin(bin)) {
                 return std::nullopt;
             }
         }

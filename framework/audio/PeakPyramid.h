@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -36,6 +37,17 @@ struct PeakPyramid {
     bool complete = false;  // false for a progress snapshot
 
     bool Empty() const { return channels == 0 || levels.empty() || levels.front().bins.empty(); }
+    // Bins per channel of a level; 0 when out of range.
+    std::uint64_t BinCount(std::size_t level) const;
+    // The level is clamped to the last one; 0 without levels.
+    double FramesPerBin(std::size_t level) const;
+    double SecondsPerBin(std::size_t level) const;
+    // The coarsest level whose bins are no wider than framesPerPixel; 0 when none is.
+    std::size_t LevelFor(double framesPerPixel) const;
+    std::uint64_t BinForFrame(std::uint64_t frame, std::size_t level) const;
+    // Null when the level, bin or channel is out of range.
+    const PeakBin* At(std::size_t level, std::uint64_t bin, std::uint32_t channel) const;
+    const PeakBin* AtFrame(std::uint64_t frame, std::size_t level, std::uint32_t channel) const;
     bool operator==(const PeakPyramid&) const = default;
 };
 
@@ -78,6 +90,11 @@ private:
     std::uint64_t frames_ = 0;
     std::vector<LevelState> levels_;
 };
+
+// The whole pyramid of an interleaved buffer, complete. When the strides nest (each an exact multiple
+// of the one before), only the finest level is accumulated and the coarser ones are merged from it.
+PeakPyramid BuildPeakPyramid(const float* samples, std::uint64_t frames, std::uint32_t sampleRate,
+                             std::uint32_t channels, std::span<const std::uint32_t> strides);
 
 // ".vyp" peak files, written through a staging file; a missing, short, truncated, oversized or
 // inconsistent file reads as none.

@@ -75,6 +75,91 @@ TEST(PeakAccumulator, AnOpenBinDividesItsRmsByItsOwnFramesAndNonFiniteSamplesCou
     EXPECT_TRUE(pyramid.complete);
 }
 
+TEST(PeakPyramid, QueriesPickLevelsByZoomAndGiveNeutralValuesOutOfRange) {
+    std::vector<float> samples(2 * 1000, 0.5f);
+    const PeakPyramid pyramid =
+        vy::audio::BuildPeakPyramid(samples.data(), 1000, 48000, 2, vy::audio::kDefaultPeakStrides);
+    EXPECT_EQ(pyramid.BinCount(0), 4u);
+    EXPECT_EQ(pyramid.BinCount(2), 1u);
+    EXPECT_EQ(pyramid.BinCount(3), 0u);
+    EXPECT_EQ(pyramid.FramesPerBin(9), 65536.0);
+    EXPECT_DOUBLE_EQ(pyramid.SecondsPerBin(0), 256.0 / 48000);
+    struct Case {
+        double framesPerPixel;
+        std::size_t level;
+    };
+    for (const Case& c : {Case{100, 0}, Case{256, 0}, Case{5000, 1}, Case{1e9, 2}, Case{std::nan(""), 0}}) {
+        EXPECT_EQ(pyramid.LevelFor(c.framesPerPixel), c.level) << c.framesPerPixel;
+    }
+    EXPECT_EQ(pyramid.BinForFrame(999, 0), 3u);
+    EXPECT_EQ(pyramid.BinForFrame(999, 7), 0u);
+    ASSERT_NE(pyramid.At(0, 3, 1), nullptr);
+    EXPECT_EQ(pyramid.At(0, 3, 1)->max, 0.5f);
+    EXPECT_EQ(pyramid.At(0, 3, 2), nullptr);
+    EXPECT_EQ(pyramid.At(0, 4, 0), nullptr);
+    EXPECT_EQ(pyramid.At(3, 0, 0), nullptr);
+    EXPECT_EQ(pyramid.At(0, UINT64_MAX, 1), nullptr);
+    EXPECT_NE(pyramid.AtFrame(999, 1, 0), nullptr);
+    EXPECT_EQ(pyramid.AtFrame(1000, 0, 0), nullptr);
+    const PeakPyramid none;
+    EXPECT_EQ(none.FramesPerBin(0), 0.0);
+    EXPECT_EQ(none.LevelFor(1e9), 0u);
+    EXPECT_EQ(none.BinForFrame(5, 0), 0u);
+}
+
+TEST(PeakPyramid, LevelsMergedFromNestedStridesAgreeWithDirectAccumulation) {
+    const std::uint32_t frames = 100'003, channels = 2;
+    std::vector<float> samples(frames * channels);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] =
+            0.8f * std::sin(static_cast<float>(i) * 0.0137f) * std::cos(static_cast<float>(i) * 0.0003f);
+    }
+    samples[777] = std::numeric_limits<float>::quiet_NaN();
+    for (const std::vector<std::uint32_t>& strides :
+         {std::vector<std::uint32_t>{256, 4096, 65536}, {256, 1024}, {300}}) {
+        const PeakPyramid merged =
+            vy::audio::BuildPeakPyramid(samples.data(), frames, 48000, channels, strides);
+        PeakAccumulator direct(48000, channels, strides);
+        direct.AppendInterleaved(samples.data(), frames);
+        const PeakPyramid expected = direct.Snapshot(true);
+        ASSERT_TRUE(merged.complete);
+        ASSERT_EQ(merged.levels.size(), expected.levels.size());
+        for (std::size_t l = 0; l < merged.levels.size(); ++l) {
+            ASSERT_EQ(merged.levels[l].framesPerBin, expected.levels[l].framesPerBin);
+            ASSERT_EQ(merged.levels[l].bins.size(), expected.levels[l].bins.size());
+            for (std::size_t b = 0; b < merged.levels[l].bins.size(); ++b) {
+                const auto& m = merged.levels[l].bins[b];
+                const auto& e = expected.levels[l].bins[b];
+                EXPECT_EQ(m.min, e.min);
+                EXPECT_EQ(m.max, e.max);
+                ASSERT_NEAR(m.rms, e.rms, 1e-6) << l << " " << b;
+            }
+        }
+    }
+    // Strides that do not nest are accumulated directly.
+    const std::uint32_t uneven[] = {256, 1000};
+    EXPECT_EQ(
+        vy::audio::BuildPeakPyramid(samples.data(), frames, 48000, channels, uneven).levels[1].framesPerBin,
+        1000u);
+}
+
+TEST(BandPeakPyramid, IsBuiltFromMonoInBlocksAndEmptyForNoInput) {
+    std::vector<float> tone(10'000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(2 * M_PI * 100.0 * i / 48000.0);
+    const PeakPyramid bands =
+        vy::audio::BuildBandPeakPyramid(tone.data(), tone.size(), 48000, vy::audio::kDefaultPeakStrides);
+    ASSERT_TRUE(vy::audio::IsBandPeakPyramid(bands));
+    EXPECT_TRUE(bands.complete);
+    EXPECT_EQ(bands.BinCount(0), 40u);
+    EXPECT_GT(bands.At(2, 0, 0)->rms, 10 * bands.At(2, 0, 2)->rms);
+    EXPECT_TRUE(
+        vy::audio::BuildBandPeakPyramid(nullptr, 5, 48000, vy::audio::kDefaultPeakStrides).levels.empty());
+    EXPECT_TRUE(vy::audio::BuildBandPeakPyramid(tone.data(), 0, 48000, vy::audio::kDefaultPeakStrides)
+                    .levels.empty());
+    EXPECT_TRUE(
+        vy::audio::BuildBandPeakPyramid(tone.data(), 5, 0, vy::audio::kDefaultPeakStrides).levels.empty());
+}
+
 PeakPyramid StereoPyramid() {
     const std::uint32_t strides[] = {4, 16};
     PeakAccumulator accumulator(44100, 2, strides);
