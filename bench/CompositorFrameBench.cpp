@@ -1,10 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "editor/gfx/VideoCompositor.h"
 #include "framework/ui/GraphicsDevice.h"
+#include "testing/MediaFixtures.h"
 
 namespace {
 
@@ -17,13 +22,17 @@ std::shared_ptr<vy::ui::GraphicsDevice> Device(benchmark::State& state) {
     return device;
 }
 
-std::shared_ptr<vy::ui::GraphicsTexture> Picture(vy::ui::GraphicsDevice& device, uint32_t seed) {
+std::vector<uint8_t> NoiseBgra(uint32_t seed) {
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
     for (uint8_t& b : pixels) {
         seed = seed * 1664525u + 1013904223u;
         b = static_cast<uint8_t>(seed >> 24);
     }
-    return device.CreateBgra8Texture(pixels.data(), kWidth, kHeight);
+    return pixels;
+}
+
+std::shared_ptr<vy::ui::GraphicsTexture> Picture(vy::ui::GraphicsDevice& device, uint32_t seed) {
+    return device.CreateBgra8Texture(NoiseBgra(seed).data(), kWidth, kHeight);
 }
 
 kvr::gfx::CompositeLayer Layer(const std::shared_ptr<vy::ui::GraphicsTexture>& picture, float scale,
@@ -82,6 +91,44 @@ void BM_CompositeGaussianBlur1080p(benchmark::State& state) {
     Run(state, request, device);
 }
 BENCHMARK(BM_CompositeGaussianBlur1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same raw frame blurred by the ffmpeg CLI (sigma 8 is radius 160's Gaussian), 30 frames a run.
+void BM_FfmpegGaussianBlur1080p(benchmark::State& state) {
+    constexpr int kFrames = 30;
+    const auto file =
+        std::filesystem::temp_directory_path() / ("kvr-blur-bench-" + std::to_string(::getpid()) + ".bgra");
+    {
+        const auto frame = NoiseBgra(5);
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < kFrames; ++i)
+            out.write(reinterpret_cast<const char*>(frame.data()), frame.size());
+    }
+    const std::vector<std::string> argv = {"ffmpeg",
+                                           "-nostdin",
+                                           "-v",
+                                           "error",
+                                           "-filter_threads",
+                                           "16",
+                                           "-f",
+                                           "rawvideo",
+                                           "-pix_fmt",
+                                           "bgra",
+                                           "-s",
+                                           std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                           "-i",
+                                           file.string(),
+                                           "-vf",
+                                           "gblur=sigma=8",
+                                           "-f",
+                                           "null",
+                                           "-"};
+    for (auto _ : state) {
+        if (kvr::testing::RunProgram(argv) != 0) state.SkipWithError("The ffmpeg CLI failed.");
+    }
+    std::filesystem::remove(file);
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_FfmpegGaussianBlur1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "editor/gfx/VideoCompositorImpl.h"
+#include "framework/ui/GraphicsDevice.h"
 
 namespace kvr::gfx {
 
@@ -39,6 +40,37 @@ void DescribeConverted(MetalLayerConstants& c, uint32_t outputPrimaries) {
     c.frameBlend = 0;
     c.sourceFieldOrder = 0;
     c.ignoreSourceAlpha = 0;
+}
+
+// Binds the fused chain's optional textures (stamp 4, plates 5 to 8, backdrop plate 9, pyramid levels 10
+// to 16, alpha mask 17, film 18), `fill` standing in for those absent, and pushes the mask of those bound.
+void BindChainTextures(vk::ComputeEncoder& encoder, vk::Texture& fill, const CompositeLayer& layer,
+                       const EffectSegment& segment, vk::Texture* particlePlate,
+                       const CompositorSurfaces::EffectSurfaces* pyramid, vk::Texture* mask,
+                       vk::Texture* film, const vk::Context* own) {
+    uint32_t bound = 0;
+    auto bind = [&](int index, vk::Texture* texture, int bit) {
+        encoder.SetTexture(index, texture ? *texture : fill);
+        if (texture && bit >= 0) bound |= 1u << bit;
+    };
+    bind(4, Own(layer.stamp, own), 0);
+    int plate = 0;
+    if (segment.hasParticles) {
+        bind(5, particlePlate, 1);
+        plate = 1;
+    }
+    const int generated = std::clamp(layer.generatedPlateCount, 0, CompositeLayer::kMaxGeneratedPlates);
+    for (int i = 0; i < generated && plate < 4; ++i, ++plate) {
+        bind(5 + plate, Own(layer.generatedPlates[static_cast<size_t>(i)], own), 1 + plate);
+    }
+    for (; plate < 4; ++plate) bind(5 + plate, nullptr, -1);
+    bind(9, segment.plate.get(), 5);
+    for (int k = 0; k < CompositorSurfaces::kReducedLevels; ++k) {
+        bind(10 + k, pyramid ? pyramid->levels[static_cast<size_t>(k)].get() : nullptr, -1);
+    }
+    bind(17, mask, -1);
+    bind(18, film, -1);
+    encoder.SetPushConstants(&bound, sizeof bound);
 }
 
 }  // namespace
@@ -119,7 +151,7 @@ MetalLayerConstants FillLayerConstants(const CompositeRequest& request, const Co
 
 bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const CompositeRequest& request,
                                       const CompositeLayer& layer, const std::vector<EffectSegment>& segments,
-                                      CompositorSurfaces::Slot& slot, const EffectPacker& packer,
+                                      CompositorSurfaces::Slot& slot, const CompositeEffect* aperture,
                                       vk::Texture* working[2], int& current) {
     const vk::Context* own = context.get();
     const EffectSegment& last = segments.back();
@@ -176,11 +208,16 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
         c.effectCount = effectCount;
         return c;
     };
+    vk::Texture* filmTexture = film ? static_cast<vk::Texture*>(film->NativeTexture()) : nullptr;
     auto runSegment = [&](const MetalLayerConstants& c, vk::Texture& input, vk::Texture* blendWith,
-                          vk::Texture& output, uint64_t offset) {
+                          vk::Texture& output, const EffectSegment& segment,
+                          const CompositorSurfaces::EffectSurfaces* pyramid) {
         vk::ComputeEncoder encoder = commands.BeginCompute(*pipelines.effectSegmentPass);
         encoder.SetTexture(0, input);
         encoder.SetTexture(1, blendWith ? *blendWith : input);
+        BindChainTextures(encoder, input, layer, segment, slot.particlePlate.get(), pyramid, nullptr,
+                          filmTexture, own);
+        const uint64_t offset = segment.offset;
         encoder.SetStorageTexture(0, output);
         encoder.SetBuffer(0, *slot.effectBuffer, static_cast<int64_t>(offset));
         if (!encoder.SetBytes(1, &c, sizeof c)) return false;
@@ -193,7 +230,8 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
     if (!layer.adjustment && !layer.solid && !shuttered) {
         set = surfaces->AcquireEffectSurfaces(slot, sourceWidth, sourceHeight, &lastError);
         if (!set) return false;
-        if (!runSegment(sourcePass(constants, 0), *picture, neighbour, *set->full0, 0)) {
+        if (!runSegment(sourcePass(constants, 0), *picture, neighbour, *set->full0, EffectSegment{},
+                        nullptr)) {
             return Fail(lastError.empty() ? "Vulkan could not encode the linear ingest pass." : lastError);
         }
         picture = set->full0.get();
@@ -225,7 +263,8 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
             }
             MetalLayerConstants pass = sourcePass(c, segment.count);
             if (i > 0) pass.solidLayer = 0;
-            if (!runSegment(pass, *picture, i == 0 ? neighbour : nullptr, *output, segment.offset)) {
+            if (!runSegment(pass, *picture, i == 0 ? neighbour : nullptr, *output, segment,
+                            segment.needsLookPyramid ? set : nullptr)) {
                 return Fail("Vulkan could not encode an ordered effect segment.");
             }
             picture = output;
@@ -268,8 +307,9 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
     if (segments.size() > 1 && last.hasParticles && !DrawParticles(commands, *slot.particlePlate, last)) {
         return Fail("Vulkan could not restore the final Particle segment.");
     }
+    CompositorSurfaces::EffectSurfaces* pyramid = nullptr;
     if (last.needsLookPyramid) {
-        auto* pyramid = surfaces->AcquireEffectSurfaces(slot, sourceWidth, sourceHeight, &lastError);
+        pyramid = surfaces->AcquireEffectSurfaces(slot, sourceWidth, sourceHeight, &lastError);
         if (!pyramid || !EncodeLookPyramid(&commands, pyramid, picture ? picture : working[current],
                                            neighbour ? neighbour
                                            : picture ? picture
@@ -289,7 +329,7 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
     const bool simple = pipelines.compositeSimplePlate && !layer.solid && last.count == 0 &&
                         layer.blendMode == 0 && request.blendSpace == CompositeBlendSpace::Linear &&
                         layer.revealMode == CompositeRevealMode::None && !layer.borderEnabled &&
-                        !layer.uvEnabled && !mask && !(layer.backgroundAlpha > 0.0f) &&
+                        !layer.uvEnabled && !mask && !(layer.backgroundAlpha > 0.0f) && !aperture &&
                         constants.inverseScale[0] != 0.0f && constants.inverseScale[1] != 0.0f;
     if (simple) {
         const float xs[2] = {constants.crop[0] * sourceWidth, (1.0f - constants.crop[2]) * sourceWidth};
@@ -334,16 +374,59 @@ bool VideoCompositor::Impl::DrawLayer(vk::CommandBuffer& commands, const Composi
     }
 
     vk::Texture* read = picture ? picture : working[current];
-    vk::ComputeEncoder encoder = commands.BeginCompute(*pipelines.compositeLayerWithEffects);
-    encoder.SetTexture(0, *working[current]);
-    encoder.SetTexture(1, *read);
-    encoder.SetTexture(2, neighbour ? *neighbour : *read);
-    encoder.SetTexture(3, mask ? *mask : *read);
-    encoder.SetStorageTexture(0, *working[1 - current]);
-    encoder.SetBuffer(0, *slot.effectBuffer, static_cast<int64_t>(last.offset));
-    if (!encoder.SetBytes(1, &constants, sizeof constants)) return Fail("Vulkan could not encode the layer.");
-    Dispatch(encoder, request.width, request.height);
-    (void)packer;
+    // The layer kernel from `previous` into working[1 - current].
+    auto composite = [&](vk::Texture& previous, vk::Texture& from, vk::Texture* blendWith, vk::Texture* alpha,
+                         const MetalLayerConstants& c, const EffectSegment& segment,
+                         const CompositorSurfaces::EffectSurfaces* levels) {
+        vk::ComputeEncoder encoder = commands.BeginCompute(*pipelines.compositeLayerWithEffects);
+        encoder.SetTexture(0, previous);
+        encoder.SetTexture(1, from);
+        encoder.SetTexture(2, blendWith ? *blendWith : from);
+        BindChainTextures(encoder, from, layer, segment, slot.particlePlate.get(), levels, alpha, filmTexture,
+                          own);
+        encoder.SetStorageTexture(0, *working[1 - current]);
+        encoder.SetBuffer(0, *slot.effectBuffer, static_cast<int64_t>(segment.offset));
+        if (!encoder.SetBytes(1, &c, sizeof c)) return false;
+        Dispatch(encoder, request.width, request.height);
+        return true;
+    };
+    if (!aperture) {
+        if (!composite(*working[current], *read, neighbour, mask, constants, last, pyramid)) {
+            return Fail("Vulkan could not encode the layer.");
+        }
+        current = 1 - current;
+        return true;
+    }
+
+    // Aperture: the layer alone over a transparent destination, framed into the placement surface, then
+    // laid over the frame so far as a full-frame picture at full opacity.
+    if (!EnsureAperturePipeline() || !surfaces->EnsureZeroDestination(commands, &lastError) ||
+        !surfaces->EnsurePlacementSurface(request.width, request.height, &lastError)) {
+        return false;
+    }
+    if (!composite(*surfaces->zeroDestination(), *read, neighbour, mask, constants, last, pyramid)) {
+        return Fail("Vulkan could not encode the layer.");
+    }
+    MetalAnalogTvConstants carrier;
+    const float wet = aperture->parameters[kCompositeEffectMixSlot];
+    carrier.mix = !(wet > 0.0f) ? 0.0f : wet >= 100.0f ? 1.0f : wet / 100.0f;
+    carrier.lookParams = aperture->parameters;
+    vk::Texture& placement = *surfaces->placementSurface();
+    if (!EncodeSpecialPass(kAperture, &commands, working[1 - current], &placement, carrier, request.width,
+                           request.height)) {
+        return false;
+    }
+    CompositeLayer full;
+    full.sourceWidth = request.width;
+    full.sourceHeight = request.height;
+    full.position =
+        full.anchor = {static_cast<float>(request.width) / 2, static_cast<float>(request.height) / 2};
+    full.blendMode = layer.blendMode;
+    MetalLayerConstants placed = FillLayerConstants(request, full, false, false, false);
+    DescribeConverted(placed, placed.outputPrimaries);
+    if (!composite(*working[current], placement, nullptr, nullptr, placed, EffectSegment{}, nullptr)) {
+        return Fail("Vulkan could not encode the Aperture composite pass.");
+    }
     current = 1 - current;
     return true;
 }

@@ -28,6 +28,11 @@ layout(binding = 12) uniform texture2D kvrTexture4;
 layout(binding = 13) uniform texture2D kvrTexture5;
 layout(binding = 14) uniform texture2D kvrTexture6;
 layout(binding = 15) uniform texture2D kvrTexture7;
+layout(binding = 28) uniform texture2D kvrTexture8;
+layout(binding = 29) uniform texture2D kvrTexture9;
+// Textures 10 and up are set 1.
+layout(set = 1, binding = 7) uniform texture2D kvrTexture17;
+layout(set = 1, binding = 8) uniform texture2D kvrTexture18;
 // The output lookup table, bound where the passes that read it take their second texture.
 layout(binding = 9) uniform texture3D kvrVolume1;
 layout(binding = 16) uniform writeonly image2D kvrImage0;
@@ -492,14 +497,68 @@ float4 effectOverlay(float4 color, uint index, float2 uv, LayerConstants c) {
 float4 effectTape(float4 color, uint index, float2 uv, LayerConstants c) {
     return color;
 }
+// The layer kernel and the segment pass push which optional textures are bound: bit 0 the stamp
+// (texture 4), bits 1 to 4 the plates (textures 5 to 8), bit 5 the backdrop plate (texture 9).
+bool boundTexture(uint bit) {
+    return (kvrPush.words[0] & (1u << bit)) != 0u;
+}
+
+// s over d, both straight with their alphas, the overlap taking the blend mode's colour; straight result.
+float4 layerOver(float3 s, float sa, float4 d, float3 blended) {
+    float da = clamp(d.a, 0.0, 1.0);
+    float3 rgb = (1.0 - da) * s * sa + (1.0 - sa) * d.rgb * da + sa * da * blended;
+    float a = sa + da * (1.0 - sa);
+    return float4(a > 0.00001 ? rgb / a : float3(0.0), a);
+}
+
 float4 effectStamp(float4 color, uint index, float2 uv, LayerConstants c) {
-    return color;
+    if (!boundTexture(0u)) return color;
+    float4 p0 = kvrEffects[index].parameters[0];
+    float2 size = max(p0.zw, float2(1.0));
+    float2 local = (uv * float2(max(c.sourceSize, uint2(1u))) - p0.xy) / size;
+    if (any(lessThan(local, float2(0.0))) || any(greaterThan(local, float2(1.0)))) return color;
+    float4 stamp = textureLod(sampler2D(kvrTexture4, kvrLinearClamp), local, 0.0);
+    float sa = clamp(stamp.a, 0.0, 1.0) * clamp(kvrEffects[index].parameters[1].x / 100.0, 0.0, 1.0);
+    float3 s = toLinear(clamp(stamp.rgb, 0.0, 1.0), 0u);
+    return layerOver(s, sa, color, s);
 }
+
+float4 readPlate(uint plate, float2 uv) {
+    if (plate == 0u) return textureLod(sampler2D(kvrTexture5, kvrLinearClamp), uv, 0.0);
+    if (plate == 1u) return textureLod(sampler2D(kvrTexture6, kvrLinearClamp), uv, 0.0);
+    if (plate == 2u) return textureLod(sampler2D(kvrTexture7, kvrLinearClamp), uv, 0.0);
+    return textureLod(sampler2D(kvrTexture8, kvrLinearClamp), uv, 0.0);
+}
+
 float4 effectGeneratedPlate(float4 color, uint index, float2 uv, LayerConstants c) {
-    return color;
+    float4 p0 = kvrEffects[index].parameters[0];
+    uint plate = uint(clamp(round(p0.x), 0.0, 3.0));
+    if (!boundTexture(1u + plate)) return color;
+    float4 v = readPlate(plate, uv);
+    float sa = clamp(v.a, 0.0, 1.0);
+    float3 s = toLinear(clamp(v.rgb, 0.0, 1.0), 0u);
+    return layerOver(s, sa, color, blendColor(s, color.rgb, uint(max(p0.y, 0.0))));
 }
+
+// A drawn plate is laid over the picture in the request's blend space; designs evaluated per pixel come
+// with their own renderer.
 float4 effectBackdrop(float4 color, uint index, float2 uv, LayerConstants c) {
-    return color;
+    if (kvrEffects[index].header.z != 1u || !boundTexture(5u)) return color;
+    if (c.solidLayer != 0u) color = float4(0.0);
+    float4 v = textureLod(sampler2D(kvrTexture9, kvrLinearClamp), uv, 0.0);
+    float sa = clamp(v.a, 0.0, 1.0);
+    float3 encoded = clamp(v.rgb, 0.0, 1.0);
+    uint mode = uint(max(kvrEffects[index].parameters[0].y, 0.0));
+    float3 s = toLinear(encoded, 0u);
+    float3 blended;
+    if (kvrEffects[index].header.w == 1u) {
+        float3 sd = clamp(toDisplay(s, c.outputTransfer), 0.0, 1.0);
+        float3 d = clamp(toDisplay(color.rgb, c.outputTransfer), 0.0, 1.0);
+        blended = toLinear(blendColor(sd, d, mode), c.outputTransfer);
+    } else {
+        blended = blendColor(s, color.rgb, mode);
+    }
+    return layerOver(s, sa, color, blended);
 }
 
 #define frac fract
@@ -1301,7 +1360,7 @@ void compositeLayerWithEffects() {
                     sum += c.background.a > 0.0 ? c.background : float4(0.0);
                 } else {
                     float4 tap = applyLayerEffects(kvrTexture1, kvrTexture2, tapRead, c);
-                    if (c.alphaMaskEnabled != 0u) tap *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), tapRead, 0.0).r;
+                    if (c.alphaMaskEnabled != 0u) tap *= textureLod(sampler2D(kvrTexture17, kvrLinearClamp), tapRead, 0.0).r;
                     sum += tap;
                 }
             }
@@ -1318,12 +1377,12 @@ void compositeLayerWithEffects() {
             }
         } else {
             sampled = applyLayerEffects(kvrTexture1, kvrTexture2, readUv, c);
-            if (c.alphaMaskEnabled != 0u) sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), readUv, 0.0).r;
+            if (c.alphaMaskEnabled != 0u) sampled *= textureLod(sampler2D(kvrTexture17, kvrLinearClamp), readUv, 0.0).r;
         }
     } else {
         sampled = applyLayerEffects(kvrTexture1, kvrTexture2, projection.uv, c);
         if (c.alphaMaskEnabled != 0u) {
-            sampled *= textureLod(sampler2D(kvrTexture3, kvrLinearClamp), projection.uv, 0.0).r;
+            sampled *= textureLod(sampler2D(kvrTexture17, kvrLinearClamp), projection.uv, 0.0).r;
         }
     }
     float sa = clamp(sampled.a * clamp(picture, 0.0, 1.0), 0.0, 1.0);

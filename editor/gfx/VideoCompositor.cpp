@@ -241,9 +241,10 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
 
     EffectPacker packer(impl.surfaces.get(), slot.get(), request.blendSpace);
     std::vector<std::vector<EffectSegment>> layerSegments(request.layers.size());
+    std::vector<const CompositeEffect*> apertures(request.layers.size(), nullptr);
     for (size_t m = 0; m < request.layers.size(); ++m) {
         std::string error;
-        if (!packer.PackLayer(request.layers[m], &layerSegments[m], nullptr, &error)) {
+        if (!packer.PackLayer(request.layers[m], &layerSegments[m], &apertures[m], &error)) {
             if (packer.LimitHit())
                 return fail("The compositor effect stack exceeds the bounded 512-effect request limit.");
             return fail(error.empty() ? "Vulkan could not assemble the compositor effect stack." : error);
@@ -266,6 +267,10 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
     locked = true;
     std::shared_ptr<vk::CommandBuffer> commands = impl.queue->MakeCommandBuffer(nullptr);
     if (!commands) return fail("Vulkan could not create a compositor command buffer.");
+    if (impl.failNextCommand) {
+        impl.failNextCommand = false;
+        commands->FailRecordingForTesting("the test asked for a failure");
+    }
     for (const CompositeLayer& layer : request.layers) {
         for (const CompositeTextureRef* ref :
              {&layer.alphaMask, &layer.source, &layer.frameBlend, &layer.stamp}) {
@@ -337,7 +342,8 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
         if (IsOrdinary(layer) && (!layer.source.texture || !sized)) {
             return fail("A compositor layer is not a completed Vulkan RGB surface.");
         }
-        if (!impl.DrawLayer(*commands, request, layer, layerSegments[m], *slot, packer, working, current)) {
+        if (!impl.DrawLayer(*commands, request, layer, layerSegments[m], *slot, apertures[m], working,
+                            current)) {
             return fail({});
         }
     }
@@ -387,6 +393,10 @@ std::optional<CompositeSurface> VideoCompositor::Composite(const CompositeReques
 
 BackdropCacheTelemetryRecord VideoCompositor::BackdropCacheTelemetry() const {
     return impl_->surfaces ? impl_->surfaces->Telemetry() : BackdropCacheTelemetryRecord{};
+}
+
+void VideoCompositor::FailNextCommandForTest() {
+    impl_->failNextCommand = true;
 }
 
 void VideoCompositor::FailNextEffectResourceAllocationForTest() {

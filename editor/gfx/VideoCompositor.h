@@ -38,6 +38,8 @@ public:
     void MeasureNextBackdropCompositeGpuTime() {}
 
     void FailNextEffectResourceAllocationForTest();
+    // The next frame's command buffer fails on the GPU side, once.
+    void FailNextCommandForTest();
     size_t OutputSlotCountForTest() const;
     uint64_t OutputSlotBytesForTest() const;
     // Whether the pipeline of a kernel has been built.

@@ -65,6 +65,7 @@ struct VideoCompositor::Impl {
     std::unique_ptr<CompositorSurfaces> surfaces;
     std::string lastError;
     bool forceGeneralPath = false;
+    bool failNextCommand = false;
     // Uploaded by the first frame whose effects read it; kept as long as the compositor.
     std::shared_ptr<vy::ui::GraphicsTexture> film;
 
@@ -119,7 +120,7 @@ struct VideoCompositor::Impl {
     // other picture, flipping current).
     bool DrawLayer(vk::CommandBuffer& commands, const CompositeRequest& request, const CompositeLayer& layer,
                    const std::vector<EffectSegment>& segments, CompositorSurfaces::Slot& slot,
-                   const EffectPacker& packer, vk::Texture* working[2], int& current);
+                   const CompositeEffect* aperture, vk::Texture* working[2], int& current);
 
     // The passes outside the fused kernel, each compiled from its own source on first use: 0 Aperture,
     // then kinds 48 to 53 in order.

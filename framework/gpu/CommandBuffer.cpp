@@ -58,6 +58,7 @@ void CompletionPoint::Wait() const {
 }
 
 CommandBuffer::Impl::~Impl() {
+    for (VkDescriptorPool pool : pools) vkDestroyDescriptorPool(core->device, pool, nullptr);
     core->ReturnCommands(commands);
 }
 
@@ -164,6 +165,11 @@ void CommandBuffer::WaitUntilCompleted() const {
 size_t CommandBuffer::WaitCountForTesting() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->waits.size();
+}
+
+void CommandBuffer::FailRecordingForTesting(std::string message) {
+    impl_->recordingFailed = true;
+    impl_->recordingError = std::move(message);
 }
 
 size_t CommandBuffer::HandlerCountForTesting() const {
@@ -355,8 +361,12 @@ void Bindings::SetBuffer(int index, Buffer& buffer, int64_t offset) {
 }
 
 void Bindings::SetTexture(int index, Texture& texture) {
-    if (index < 0 || index >= 10) return;
+    if (index < 0 || index >= kMaxSampledTextures) return;
     Keep(texture.shared_from_this());
+    if (index >= 10) {
+        extra_[static_cast<size_t>(index - 10)] = reinterpret_cast<void*>(texture.impl().view);
+        return;
+    }
     slots_[index < 8 ? 8 + index : 24 + (index - 8)] =
         Slot{nullptr, reinterpret_cast<void*>(texture.impl().view), 0, 0};
 }
@@ -393,6 +403,58 @@ bool Bindings::SetPushConstants(const void* data, uint32_t size) {
     if (!data || size > push_.size()) return false;
     std::memcpy(push_.data(), data, size);
     pushSize_ = size;
+    return true;
+}
+
+bool Bindings::FlushExtra(int bindPoint) {
+    void* fill = nullptr;
+    for (void* view : extra_) fill = fill ? fill : view;
+    if (!fill) return true;
+    CommandBuffer::Impl& impl = *commands_;
+    constexpr uint32_t kSetsPerPool = 64;
+    if (impl.setsLeft == 0) {
+        VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kSetsPerPool * kExtraTextureCount};
+        VkDescriptorPoolCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+        info.maxSets = kSetsPerPool;
+        info.poolSizeCount = 1;
+        info.pPoolSizes = &size;
+        VkDescriptorPool pool = VK_NULL_HANDLE;
+        if (vkCreateDescriptorPool(impl.core->device, &info, nullptr, &pool) != VK_SUCCESS) {
+            impl.recordingFailed = true;
+            impl.recordingError = "Vulkan could not create a texture binding pool.";
+            return false;
+        }
+        impl.pools.push_back(pool);
+        impl.setsLeft = kSetsPerPool;
+    }
+    VkDescriptorSetAllocateInfo allocate{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+    allocate.descriptorPool = impl.pools.back();
+    allocate.descriptorSetCount = 1;
+    allocate.pSetLayouts = &impl.core->extraSetLayout;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    if (vkAllocateDescriptorSets(impl.core->device, &allocate, &set) != VK_SUCCESS) {
+        impl.recordingFailed = true;
+        impl.recordingError = "Vulkan could not allocate texture bindings.";
+        return false;
+    }
+    --impl.setsLeft;
+    // Every binding of the set must be valid, so unset ones repeat a bound texture.
+    std::array<VkDescriptorImageInfo, kExtraTextureCount> images{};
+    std::array<VkWriteDescriptorSet, kExtraTextureCount> writes{};
+    for (uint32_t i = 0; i < kExtraTextureCount; ++i) {
+        images[i] =
+            VkDescriptorImageInfo{VK_NULL_HANDLE, reinterpret_cast<VkImageView>(extra_[i] ? extra_[i] : fill),
+                                  VK_IMAGE_LAYOUT_GENERAL};
+        writes[i] = VkWriteDescriptorSet{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        writes[i].dstSet = set;
+        writes[i].dstBinding = i;
+        writes[i].descriptorCount = 1;
+        writes[i].descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+        writes[i].pImageInfo = &images[i];
+    }
+    vkUpdateDescriptorSets(impl.core->device, kExtraTextureCount, writes.data(), 0, nullptr);
+    vkCmdBindDescriptorSets(impl.commands.buffer, static_cast<VkPipelineBindPoint>(bindPoint),
+                            impl.core->pipelineLayout, 1, 1, &set, 0, nullptr);
     return true;
 }
 
@@ -440,6 +502,7 @@ void Bindings::Flush(bool compute) {
         impl.core->pushDescriptorSet(impl.commands.buffer, point, impl.core->pipelineLayout, 0,
                                      static_cast<uint32_t>(writes.size()), writes.data());
     }
+    if (!FlushExtra(point)) return;
     if (pushSize_ > 0) {
         vkCmdPushConstants(
             impl.commands.buffer, impl.core->pipelineLayout,

@@ -96,15 +96,20 @@ public:
 
     size_t WaitCountForTesting() const;
     size_t HandlerCountForTesting() const;
+    // Makes Commit fail with this message, as a recording error would.
+    void FailRecordingForTesting(std::string message);
 
 private:
     void RecordReadBack(Texture& texture, int level, Buffer& buffer, int64_t rowPixels);
     std::shared_ptr<Impl> impl_;
 };
 
+// Sampled textures 10 and up are set 1, binding i - 10.
+inline constexpr int kMaxSampledTextures = 26;
+
 // Binding state shared by compute and render encoders: buffer(i) is binding i (0-7), texture(i) read is
-// binding 8+i (textures 8 and 9: bindings 28 and 29), written 16+i; larger constant blocks go to the
-// command buffer's constant ring.
+// binding 8+i (textures 8 and 9: bindings 28 and 29; from 10 on set 1), written 16+i; larger constant
+// blocks go to the command buffer's constant ring.
 class Bindings {
 public:
     void SetBuffer(int index, Buffer& buffer, int64_t offset = 0);
@@ -118,6 +123,7 @@ public:
 protected:
     explicit Bindings(CommandBuffer::Impl* commands) : commands_(commands) {}
     void Flush(bool compute);
+    bool FlushExtra(int bindPoint);
     void Keep(std::shared_ptr<const void> object);
     CommandBuffer::Impl* commands_;
     struct Slot {
@@ -128,6 +134,7 @@ protected:
     };
     // Bindings 0-23, then textures 8 and 9 read (bindings 28 and 29).
     std::array<Slot, 26> slots_{};
+    std::array<void*, kMaxSampledTextures - 10> extra_{};
     std::array<uint8_t, 128> push_{};
     uint32_t pushSize_ = 0;
     void* layout_ = nullptr;

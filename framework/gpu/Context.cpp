@@ -317,10 +317,28 @@ bool CreateLayout(ContextCore& core, std::string* error) {
         SetError(error, "Vulkan could not create the universal binding layout.");
         return false;
     }
+    // Push descriptors stop at 32 on lavapipe, so further sampled textures live in an ordinary set 1.
+    std::vector<VkDescriptorSetLayoutBinding> extra;
+    for (uint32_t i = 0; i < kExtraTextureCount; ++i) {
+        VkDescriptorSetLayoutBinding b{};
+        b.binding = i;
+        b.descriptorCount = 1;
+        b.stageFlags = stages;
+        b.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+        extra.push_back(b);
+    }
+    VkDescriptorSetLayoutCreateInfo extraSet{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    extraSet.bindingCount = static_cast<uint32_t>(extra.size());
+    extraSet.pBindings = extra.data();
+    if (vkCreateDescriptorSetLayout(core.device, &extraSet, nullptr, &core.extraSetLayout) != VK_SUCCESS) {
+        SetError(error, "Vulkan could not create the universal binding layout.");
+        return false;
+    }
+    const VkDescriptorSetLayout sets[2] = {core.setLayout, core.extraSetLayout};
     VkPushConstantRange push{stages, 0, 128};
     VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    layout.setLayoutCount = 1;
-    layout.pSetLayouts = &core.setLayout;
+    layout.setLayoutCount = 2;
+    layout.pSetLayouts = sets;
     layout.pushConstantRangeCount = 1;
     layout.pPushConstantRanges = &push;
     if (vkCreatePipelineLayout(core.device, &layout, nullptr, &core.pipelineLayout) != VK_SUCCESS) {
@@ -348,6 +366,7 @@ ContextCore::~ContextCore() {
         for (auto& s : freeSemaphores) vkDestroySemaphore(device, s.first, nullptr);
         if (pipelineLayout) vkDestroyPipelineLayout(device, pipelineLayout, nullptr);
         if (setLayout) vkDestroyDescriptorSetLayout(device, setLayout, nullptr);
+        if (extraSetLayout) vkDestroyDescriptorSetLayout(device, extraSetLayout, nullptr);
         for (VkSampler s : samplers) {
             if (s) vkDestroySampler(device, s, nullptr);
         }

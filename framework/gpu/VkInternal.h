@@ -22,6 +22,8 @@
 
 namespace vy::gpu::vk {
 
+inline constexpr uint32_t kExtraTextureCount = kMaxSampledTextures - 10;
+
 std::string VkFailure(std::string_view what, VkResult result);
 void SetError(std::string* error, std::string message);
 
@@ -56,6 +58,8 @@ struct ContextCore {
 
     VkSampler samplers[4] = {};
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    // Set 1: sampled textures 10 and up, written into sets from each command buffer's own pools.
+    VkDescriptorSetLayout extraSetLayout = VK_NULL_HANDLE;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
 
     std::atomic<uint64_t> allocatedBytes{0};
@@ -126,6 +130,10 @@ struct CommandBuffer::Impl {
     // Constant ring: CPU-visible blocks, a new one when the current is full.
     std::shared_ptr<Buffer> ring;
     int64_t ringUsed = 0;
+
+    // Pools of set-1 descriptor sets; the last has `setsLeft` sets free.
+    std::vector<VkDescriptorPool> pools;
+    uint32_t setsLeft = 0;
 
     std::atomic<bool> handlersRan{false};
 

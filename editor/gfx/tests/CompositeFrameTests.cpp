@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "editor/gfx/VideoCompositor.h"
 #include "editor/gfx/tests/GfxTesting.h"
@@ -11,6 +13,7 @@
 #include "framework/ui/GraphicsDevice.h"
 #include "testing/GpuContext.h"
 #include "testing/HalfFloat.h"
+#include "testing/MediaFixtures.h"
 
 namespace kvr::gfx {
 namespace {
@@ -372,6 +375,192 @@ TEST_F(CompositeFrameTest, WipesBoxesCardsAndKineticMovesPlaceThePicture) {
         arriving.revealProgress = travel;
         EXPECT_EQ(alphaRow(arriving).first[0], leftAlpha) << "travel " << travel;
     }
+}
+
+TEST_F(CompositeFrameTest, StampsAndGeneratedPlatesAreLaidOverThePicture) {
+    const int w = 8, h = 6;
+    const Rgba flat = {0.2f, 0.3f, 0.4f, 1.0f};
+    auto source = Picture(w, h, [&](int, int) { return flat; });
+    // Uniform sRGB-encoded pictures (BGRA bytes); the stamp opaque, the plate half covering.
+    auto uniform = [&](int pw, int ph, std::array<uint8_t, 4> bgra) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < pw * ph; ++i) bytes.insert(bytes.end(), bgra.begin(), bgra.end());
+        auto texture = device_->CreateBgra8Texture(bytes.data(), pw, ph);
+        EXPECT_TRUE(texture);
+        return CompositeTextureRef{texture->NativeTexture(), texture};
+    };
+    const CompositeTextureRef stamp = uniform(2, 2, {64, 128, 188, 255});
+    const CompositeTextureRef plate = uniform(w, h, {200, 100, 30, 128});
+    const Rgba stampColour = {SrgbDecode(188 / 255.0f), SrgbDecode(128 / 255.0f), SrgbDecode(64 / 255.0f), 1};
+    const Rgba plateColour = {SrgbDecode(30 / 255.0f), SrgbDecode(100 / 255.0f), SrgbDecode(200 / 255.0f),
+                              128 / 255.0f};
+    CompositeEffect stamped;
+    stamped.kind = kStampKind;
+    stamped.parameters[0] = 2;  // origin
+    stamped.parameters[1] = 1;
+    stamped.parameters[2] = 3;  // size
+    stamped.parameters[3] = 2;
+    stamped.parameters[4] = 50;  // opacity
+    stamped.parameters[kCompositeEffectMixSlot] = 100;
+    CompositeEffect plated;
+    plated.kind = kGeneratedPlateKind;
+    plated.parameters[0] = 0;  // plate index
+    plated.parameters[1] = 1;  // multiply
+    plated.parameters[kCompositeEffectMixSlot] = 100;
+    auto over = [](const Rgba& s, float sa, const Rgba& d, uint32_t mode) {
+        Rgba r;
+        for (size_t k = 0; k < 3; ++k) r[k] = (1 - sa) * d[k] + sa * BlendChannel(s[k], d[k], mode);
+        r[3] = 1;
+        return r;
+    };
+    struct Case {
+        const char* label;
+        std::vector<CompositeEffect> effects;
+        bool bind;
+        std::function<Rgba(int, int)> want;
+    };
+    const Case cases[] = {
+        {"a stamp covers its rectangle at its opacity",
+         {stamped},
+         true,
+         [&](int x, int y) {
+             const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+             return inside ? over(stampColour, 0.5f, flat, 0) : flat;
+         }},
+        {"a plate is blended over the whole picture",
+         {plated},
+         true,
+         [&](int, int) { return over(plateColour, plateColour[3], flat, 1); }},
+        {"without their textures both leave the picture",
+         {stamped, plated},
+         false,
+         [&](int, int) { return flat; }},
+    };
+    for (const Case& c : cases) {
+        CompositeRequest request = Linear(w, h);
+        CompositeLayer layer = Placed(source, w, h);
+        layer.position = layer.anchor = {w / 2.0f, h / 2.0f};
+        layer.effects = c.effects;
+        if (c.bind) {
+            layer.stamp = stamp;
+            layer.generatedPlates[0] = plate;
+            layer.generatedPlateCount = 1;
+        }
+        request.layers.push_back(layer);
+        const auto out = Frame(compositor_, request);
+        ASSERT_EQ(out.size(), static_cast<size_t>(w * h)) << c.label;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ExpectNear(out[static_cast<size_t>(y * w + x)], c.want(x, y), 4e-3f,
+                           std::string(c.label) + " " + std::to_string(x) + "," + std::to_string(y));
+            }
+        }
+    }
+}
+
+TEST_F(CompositeFrameTest, AnApertureLayerIsPlacedAloneThenLaidOverTheFrameWithItsBlendMode) {
+    const int w = 6, h = 4;
+    auto below = Picture(w, h, [](int x, int y) { return Rgba{0.1f * x, 0.2f * y, 0.6f, 1.0f}; });
+    auto above = Picture(3, 2, [](int x, int) { return Rgba{0.3f, 0.2f * x, 0.1f, 0.8f}; });
+    CompositeEffect aperture;
+    aperture.kind = kApertureKind;
+    aperture.parameters[kCompositeEffectMixSlot] = 100;
+    for (uint32_t mode : {0u, 1u, 12u}) {
+        std::vector<Rgba> frames[2];
+        for (int withAperture = 0; withAperture < 2; ++withAperture) {
+            CompositeRequest request = Linear(w, h);
+            request.layers.push_back(Placed(below, w, h));
+            request.layers[0].position = request.layers[0].anchor = {w / 2.0f, h / 2.0f};
+            CompositeLayer layer = Placed(above, 3, 2);
+            layer.position = {2.5f, 2.0f};
+            layer.anchor = {1.5f, 1.0f};
+            layer.opacity = 0.7f;
+            layer.blendMode = mode;
+            if (withAperture) layer.effects = {aperture};
+            request.layers.push_back(layer);
+            frames[withAperture] = Frame(compositor_, request);
+            ASSERT_EQ(frames[withAperture].size(), static_cast<size_t>(w * h));
+        }
+        // The framing pass keeps its input while its treatment is absent, so both roads agree.
+        for (size_t i = 0; i < frames[0].size(); ++i) {
+            ExpectNear(frames[1][i], frames[0][i], 2e-3f,
+                       "mode " + std::to_string(mode) + " pixel " + std::to_string(i));
+        }
+    }
+}
+
+TEST_F(CompositeFrameTest, SourceOverWithOpacityMatchesFfmpegsLinearLightBlend) {
+    const int w = 64, h = 48;
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    auto raw = [&](const char* name, const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = arguments;
+        all.insert(all.end(), {"-frames:v", "1", "-pix_fmt", "rgba", "-f", "rawvideo"});
+        std::ifstream in(kvr::testing::FfmpegFixture(name, all), std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const auto lower = kvr::testing::FfmpegFixture(
+        "blend-lower-64x48.rgba",
+        {"-f", "lavfi", "-i", "testsrc2=s=" + size, "-frames:v", "1", "-pix_fmt", "rgba", "-f", "rawvideo"});
+    const auto upper = kvr::testing::FfmpegFixture(
+        "blend-upper-64x48.rgba",
+        {"-f", "lavfi", "-i", "smptebars=s=" + size, "-frames:v", "1", "-pix_fmt", "rgba", "-f", "rawvideo"});
+    const float opacity = 0.6f;
+    const std::vector<std::string> input = {"-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-i"};
+    std::vector<std::string> blend = input;
+    blend.push_back(upper.string());
+    blend.insert(blend.end(), input.begin(), input.end());
+    blend.push_back(lower.string());
+    blend.insert(blend.end(),
+                 {"-filter_complex",
+                  "[0]format=gbrpf32le,zscale=tin=iec61966-2-1:t=linear[a];"
+                  "[1]format=gbrpf32le,zscale=tin=iec61966-2-1:t=linear[b];"
+                  "[a][b]blend=all_mode=normal:all_opacity=0.6,zscale=tin=linear:t=iec61966-2-1"});
+    const auto reference = raw("blend-normal-0.6-64x48.rgba", blend);
+    auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const size_t pictureBytes = static_cast<size_t>(w * h * 4);
+    auto texture = [&](std::vector<uint8_t> rgba) {
+        EXPECT_EQ(rgba.size(), pictureBytes);
+        rgba.resize(pictureBytes);
+        for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+        auto t = device_->CreateBgra8Texture(rgba.data(), w, h);
+        EXPECT_TRUE(t);
+        return CompositeTextureRef{t->NativeTexture(), t};
+    };
+    ASSERT_EQ(reference.size(), pictureBytes);
+
+    CompositeRequest request = Linear(w, h);
+    request.outputBitDepth = 8;
+    request.outputTransfer = CompositeTransfer::Srgb;
+    for (const auto& file : {lower, upper}) {
+        CompositeLayer layer;
+        layer.source = texture(bytes(file));
+        layer.sourceWidth = w;
+        layer.sourceHeight = h;
+        layer.position = layer.anchor = {w / 2.0f, h / 2.0f};
+        request.layers.push_back(layer);
+    }
+    request.layers[1].opacity = opacity;
+    auto frame = compositor_.Composite(request, true);
+    ASSERT_TRUE(frame) << compositor_.LastError();
+    vk::Queue queue(context_);
+    auto commands = queue.MakeCommandBuffer(nullptr);
+    auto read = commands->ReadBack(*static_cast<vk::Texture*>(frame->texture), 0, nullptr);
+    ASSERT_TRUE(commands->Commit(nullptr));
+    commands->WaitUntilCompleted();
+    const auto* bgra = static_cast<const uint8_t*>(read->Data());
+    double squared = 0;
+    for (size_t i = 0; i < pictureBytes; i += 4) {
+        for (size_t k = 0; k < 3; ++k) {
+            const double d = static_cast<double>(bgra[i + 2 - k]) - reference[i + k];
+            squared += d * d;
+        }
+    }
+    const double mse = squared / static_cast<double>(w * h * 3);
+    const double psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+    EXPECT_GE(psnr, 45.0);
 }
 
 }  // namespace

@@ -263,6 +263,24 @@ TEST_F(VideoCompositorTest, ARenamedKernelFailsOnlyTheRequestsThatNeedIt) {
     EXPECT_TRUE(renamed.Composite(Request(6, 4), true)) << renamed.LastError();
 }
 
+TEST_F(VideoCompositorTest, AGpuFailureIsReportedByTheWaitOrWhenItsSlotIsReused) {
+    compositor_.FailNextCommandForTest();
+    EXPECT_FALSE(compositor_.Composite(Request(8, 8), true));
+    EXPECT_EQ(compositor_.LastError(), "The Vulkan compositor command failed: the test asked for a failure");
+    ASSERT_TRUE(compositor_.Composite(Request(8, 8), true)) << compositor_.LastError();
+
+    // Not waited for, the failure is not seen by its own call but by the next use of its slot.
+    compositor_.FailNextCommandForTest();
+    auto unseen = compositor_.Composite(Request(8, 8), false);
+    ASSERT_TRUE(unseen);
+    unseen.reset();
+    EXPECT_FALSE(compositor_.Composite(Request(8, 8), true));
+    EXPECT_EQ(compositor_.LastError(), "The previous Vulkan compositor command failed: unknown error");
+    // The slot was released and the failure forgotten.
+    EXPECT_TRUE(compositor_.Composite(Request(8, 8), true)) << compositor_.LastError();
+    EXPECT_EQ(compositor_.OutputSlotCountForTest(), 1u);
+}
+
 TEST_F(VideoCompositorTest, HeldFramesTakeTheirOwnSlotsAndDroppedOnesAreReused) {
     auto first = compositor_.Composite(Request(8, 8), false);
     auto second = compositor_.Composite(Request(8, 8), false);

@@ -225,6 +225,8 @@ layout(binding = 26) uniform sampler linearRepeat;
 layout(binding = 27) uniform sampler linearMirror;
 layout(binding = 28) uniform texture2D ninth;
 layout(binding = 29) uniform texture2D tenth;
+layout(set = 1, binding = 0) uniform texture2D eleventh;
+layout(set = 1, binding = 15) uniform texture2D twentySixth;
 layout(std430, binding = 0) writeonly buffer Out { vec4 values[]; };
 layout(push_constant) uniform Push { vec4 coordinate; } push;
 void sampleAll() {
@@ -236,6 +238,8 @@ void sampleAll() {
     values[4] = texture(sampler3D(table, linearClamp), push.coordinate.xyz);
     values[5] = texelFetch(ninth, ivec2(3, 0), 0);
     values[6] = texelFetch(tenth, ivec2(1, 0), 0);
+    values[7] = texelFetch(eleventh, ivec2(2, 0), 0);
+    values[8] = texelFetch(twentySixth, ivec2(0, 0), 0);
 }
 )";
 
@@ -270,7 +274,7 @@ TEST_F(PipelineTest, TheFourSamplersFilterAndWrapLikeTheCpuReference) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto out = Buffer::Create(context_, 7 * 16, nullptr);
+        auto out = Buffer::Create(context_, 9 * 16, nullptr);
         auto commands = queue_.MakeCommandBuffer(nullptr);
         commands->AddWait(upload->Point());
         ComputeEncoder encoder = commands->BeginCompute(*pipeline);
@@ -280,6 +284,8 @@ TEST_F(PipelineTest, TheFourSamplersFilterAndWrapLikeTheCpuReference) {
         // Textures 8 and 9 live past the samplers, at bindings 28 and 29.
         encoder.SetTexture(8, *source);
         encoder.SetTexture(9, *source);
+        // From texture 10 on they are set 1; texture 25 is left unset and repeats a bound one.
+        encoder.SetTexture(10, *source);
         const float coordinate[4] = {c.u, 0.5f, 0.5f, 0.0f};
         ASSERT_TRUE(encoder.SetPushConstants(coordinate, sizeof coordinate));
         encoder.Dispatch(1, 1);
@@ -293,6 +299,8 @@ TEST_F(PipelineTest, TheFourSamplersFilterAndWrapLikeTheCpuReference) {
         EXPECT_NEAR(values[16], c.tableRed, 1e-3f);
         EXPECT_NEAR(values[22] * 255.0f, 240.0f, 0.5f);
         EXPECT_NEAR(values[26] * 255.0f, 80.0f, 0.5f);
+        EXPECT_NEAR(values[30] * 255.0f, 160.0f, 0.5f);
+        EXPECT_NEAR(values[34] * 255.0f, 0.0f, 0.5f);
     }
 }
 
