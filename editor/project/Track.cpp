@@ -18,10 +18,6 @@ using detail::SaturatingSub;
 
 constexpr std::int64_t kMaxTicks = std::numeric_limits<std::int64_t>::max();
 
-std::int64_t EndOf(const Clip& clip) {
-    return SaturatingAdd(clip.timelineStart, clip.timelineDuration);
-}
-
 std::uint64_t Distance(std::int64_t a, std::int64_t b) {
     return a >= b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
                   : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
@@ -137,7 +133,7 @@ std::ptrdiff_t Track::IndexAt(std::int64_t time) const {
         [time](const std::shared_ptr<Clip>& clip) { return clip->timelineStart <= time; });
     if (after == clips.begin()) return -1;
     const auto position = after - clips.begin() - 1;
-    return EndOf(*clips[static_cast<std::size_t>(position)]) > time ? position : -1;
+    return ClipTimelineEnd(*clips[static_cast<std::size_t>(position)]) > time ? position : -1;
 }
 
 const Clip* Track::ClipAt(std::int64_t time) const {
@@ -155,7 +151,7 @@ TrackRange Track::ClipRange(std::int64_t start, std::int64_t end) const {
     if (start >= end || clips.empty()) return {};
     const auto first =
         std::partition_point(clips.begin(), clips.end(),
-                             [start](const std::shared_ptr<Clip>& clip) { return EndOf(*clip) <= start; });
+                             [start](const std::shared_ptr<Clip>& clip) { return ClipTimelineEnd(*clip) <= start; });
     const auto last = std::partition_point(
         first, clips.end(), [end](const std::shared_ptr<Clip>& clip) { return clip->timelineStart < end; });
     return {static_cast<std::size_t>(first - clips.begin()), static_cast<std::size_t>(last - clips.begin())};
@@ -165,7 +161,7 @@ bool Track::IsRangeFree(std::int64_t start, std::int64_t length, std::uint64_t i
     if (length < 1) return false;
     const std::int64_t end = SaturatingAdd(start, length);
     for (const std::shared_ptr<Clip>& clip : *data_->clips) {
-        if (clip->id != ignoreId && EndOf(*clip) > start && clip->timelineStart < end) return false;
+        if (clip->id != ignoreId && ClipTimelineEnd(*clip) > start && clip->timelineStart < end) return false;
     }
     return true;
 }
@@ -176,7 +172,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> Track::BoundedGapAt(std::in
     const std::size_t next = LowerBound(time);
     if (next >= clips.size()) return std::nullopt;
     const std::int64_t nextStart = clips[next]->timelineStart;
-    const std::int64_t previousEnd = next == 0 ? 0 : EndOf(*clips[next - 1]);
+    const std::int64_t previousEnd = next == 0 ? 0 : ClipTimelineEnd(*clips[next - 1]);
     if (previousEnd <= time && time < nextStart && previousEnd < nextStart)
         return std::pair{previousEnd, nextStart};
     return std::nullopt;
@@ -192,7 +188,7 @@ std::optional<std::int64_t> Track::AdjacentEdge(std::int64_t time, bool forward)
         std::optional<std::int64_t> edge;
         if (after != clips.end()) edge = (*after)->timelineStart;
         if (after != clips.begin()) {
-            const std::int64_t end = EndOf(**(after - 1));
+            const std::int64_t end = ClipTimelineEnd(**(after - 1));
             if (end > time && (!edge || end < *edge)) edge = end;
         }
         return edge;
@@ -200,14 +196,14 @@ std::optional<std::int64_t> Track::AdjacentEdge(std::int64_t time, bool forward)
     const std::size_t before = LowerBound(time);
     if (before == 0) return std::nullopt;
     const Clip& clip = *clips[before - 1];
-    const std::int64_t end = EndOf(clip);
+    const std::int64_t end = ClipTimelineEnd(clip);
     return end < time ? end : clip.timelineStart;
 }
 
 std::vector<std::uint64_t> Track::ClipsFrom(std::int64_t time, bool forward) const {
     std::vector<std::uint64_t> ids;
     for (const std::shared_ptr<Clip>& clip : *data_->clips) {
-        if (forward ? EndOf(*clip) > time : clip->timelineStart <= time) ids.push_back(clip->id);
+        if (forward ? ClipTimelineEnd(*clip) > time : clip->timelineStart <= time) ids.push_back(clip->id);
     }
     return ids;
 }
@@ -217,7 +213,7 @@ void Track::CollectEdges(std::vector<std::int64_t>& edges) const {
     edges.reserve(edges.size() + 2 * clips.size());
     for (const std::shared_ptr<Clip>& clip : clips) {
         edges.push_back(clip->timelineStart);
-        edges.push_back(EndOf(*clip));
+        edges.push_back(ClipTimelineEnd(*clip));
     }
 }
 
@@ -227,7 +223,7 @@ std::optional<TrackCut> Track::CutAt(std::int64_t time, std::int64_t tolerance) 
     const std::int64_t low = SaturatingSub(time, radius);
     const std::int64_t high = SaturatingAdd(time, radius);
     const auto firstEnding = std::partition_point(
-        clips.begin(), clips.end(), [low](const std::shared_ptr<Clip>& clip) { return EndOf(*clip) <= low; });
+        clips.begin(), clips.end(), [low](const std::shared_ptr<Clip>& clip) { return ClipTimelineEnd(*clip) <= low; });
     const auto pastStarting = std::partition_point(
         clips.begin(), clips.end(),
         [high](const std::shared_ptr<Clip>& clip) { return clip->timelineStart <= high; });
@@ -247,13 +243,13 @@ std::optional<TrackCut> Track::CutAt(std::int64_t time, std::int64_t tolerance) 
     };
     for (std::size_t i = begin; i < end; ++i) {
         consider(clips[i]->timelineStart);
-        consider(EndOf(*clips[i]));
+        consider(ClipTimelineEnd(*clips[i]));
     }
     if (!best) return std::nullopt;
 
     TrackCut cut{*best, 0, 0};
     for (std::size_t i = begin; i < end; ++i) {
-        if (!cut.outgoingClipId && EndOf(*clips[i]) == *best) cut.outgoingClipId = clips[i]->id;
+        if (!cut.outgoingClipId && ClipTimelineEnd(*clips[i]) == *best) cut.outgoingClipId = clips[i]->id;
         if (!cut.incomingClipId && clips[i]->timelineStart == *best) cut.incomingClipId = clips[i]->id;
     }
     if (!cut.outgoingClipId && !cut.incomingClipId) return std::nullopt;
@@ -312,7 +308,7 @@ bool Track::CanAddTransition(std::int64_t cut, TransitionType type, std::int64_t
     if (clips.empty()) return false;
     const std::size_t at = LowerBound(cut);
     const Clip* incoming = at < clips.size() && clips[at]->timelineStart == cut ? clips[at].get() : nullptr;
-    const Clip* outgoing = at > 0 && EndOf(*clips[at - 1]) == cut ? clips[at - 1].get() : nullptr;
+    const Clip* outgoing = at > 0 && ClipTimelineEnd(*clips[at - 1]) == cut ? clips[at - 1].get() : nullptr;
     if (!incoming && !outgoing) return false;
     const auto needs = SideNeeds(alignment, duration);
     if (!needs) return false;
@@ -351,7 +347,7 @@ bool Track::InsertBatch(std::vector<Clip> clips) {
     }
     for (std::size_t i = 0; i < merged.size(); ++i) {
         if (merged[i]->timelineDuration <= 0) return false;
-        if (i > 0 && merged[i]->timelineStart < EndOf(*merged[i - 1])) return false;
+        if (i > 0 && merged[i]->timelineStart < ClipTimelineEnd(*merged[i - 1])) return false;
     }
     EnsureUnique();
     data_->clips = std::make_shared<ClipList>(std::move(merged));
@@ -413,7 +409,7 @@ std::int64_t FrameTicks(const vy::Rational& frameRate) {
 void Track::Overwrite(const Clip& clip, std::uint64_t newId, const vy::Rational& frameRate) {
     if (clip.timelineDuration <= 0) return;
     const std::int64_t a = clip.timelineStart;
-    const std::int64_t b = EndOf(clip);
+    const std::int64_t b = ClipTimelineEnd(clip);
     const ClipList& clips = *data_->clips;
     ClipList rebuilt;
     rebuilt.reserve(clips.size() + 2);
@@ -421,7 +417,7 @@ void Track::Overwrite(const Clip& clip, std::uint64_t newId, const vy::Rational&
     std::vector<std::pair<std::uint64_t, std::uint64_t>> outgoingTails;
     for (const std::shared_ptr<Clip>& existing : clips) {
         const Clip& c = *existing;
-        if (EndOf(c) <= a || c.timelineStart >= b) {
+        if (ClipTimelineEnd(c) <= a || c.timelineStart >= b) {
             rebuilt.push_back(existing);
             continue;
         }
@@ -431,7 +427,7 @@ void Track::Overwrite(const Clip& clip, std::uint64_t newId, const vy::Rational&
             MakeHeadPiece(*head, c, a - c.timelineStart, frameRate);
             rebuilt.push_back(std::move(head));
         }
-        if (EndOf(c) > b) {
+        if (ClipTimelineEnd(c) > b) {
             const std::uint64_t tailId = hasHead ? newId : c.id;
             rebuilt.push_back(
                 std::make_shared<Clip>(MakeTailPiece(c, b - c.timelineStart, tailId, frameRate)));
@@ -551,7 +547,7 @@ bool Track::RemoveAndRipple(std::uint64_t id) {
     if (position < 0) return false;
     const Clip& removed = *(*data_->clips)[static_cast<std::size_t>(position)];
     const std::int64_t length = removed.timelineDuration;
-    const std::int64_t removedEnd = EndOf(removed);
+    const std::int64_t removedEnd = ClipTimelineEnd(removed);
     EnsureUniqueClips();
     data_->clips->erase(data_->clips->begin() + position);
     for (std::size_t i = static_cast<std::size_t>(position); i < data_->clips->size(); ++i) {
@@ -596,10 +592,10 @@ bool Track::TrimHead(std::uint64_t id, std::int64_t newStart, const vy::Rational
     const auto position = static_cast<std::size_t>(found);
     const ClipList& clips = *data_->clips;
     const Clip& current = *clips[position];
-    const std::int64_t end = EndOf(current);
+    const std::int64_t end = ClipTimelineEnd(current);
     const std::int64_t minimum = current.kind == ClipKind::Audio ? 1 : FrameTicks(frameRate);
     if (newStart < 0 || newStart > SaturatingSub(end, minimum)) return false;
-    if (position > 0 && EndOf(*clips[position - 1]) > newStart) return false;
+    if (position > 0 && ClipTimelineEnd(*clips[position - 1]) > newStart) return false;
 
     Clip trimmed = current;
     if (!trimmed.FitSourceToDuration(end - newStart, Clip::Edge::Head, frameRate)) return false;
@@ -662,7 +658,7 @@ bool Track::AddTransition(std::int64_t cut, TransitionType type, std::int64_t du
     transition.cutPoint = cut;
     transition.duration = duration;
     transition.alignment = alignment;
-    transition.outgoingClipId = at > 0 && EndOf(*clips[at - 1]) == cut ? clips[at - 1]->id : 0;
+    transition.outgoingClipId = at > 0 && ClipTimelineEnd(*clips[at - 1]) == cut ? clips[at - 1]->id : 0;
     transition.incomingClipId = at < clips.size() && clips[at]->timelineStart == cut ? clips[at]->id : 0;
     EnsureUniqueTransitions();
     data_->transitions->push_back(std::move(transition));
@@ -715,9 +711,9 @@ void Track::ReanchorTransitions() {
         const bool broken = (transition.outgoingClipId && !outgoing) ||
                             (transition.incomingClipId && !incoming) ||
                             (!transition.outgoingClipId && !transition.incomingClipId) ||
-                            (outgoing && incoming && EndOf(*outgoing) != incoming->timelineStart);
+                            (outgoing && incoming && ClipTimelineEnd(*outgoing) != incoming->timelineStart);
         if (!broken) {
-            const std::int64_t cut = outgoing ? EndOf(*outgoing) : incoming->timelineStart;
+            const std::int64_t cut = outgoing ? ClipTimelineEnd(*outgoing) : incoming->timelineStart;
             std::optional<std::int64_t> limit;
             bool knownAlignment = true;
             switch (transition.alignment) {
@@ -788,7 +784,7 @@ bool Track::CheckInvariants(const vy::Rational& frameRate) const {
         }
         if (clip.rate.num <= 0 || clip.rate.den <= 0) return false;
         if (clip.timelineDuration != clip.DurationForSource(frameRate)) return false;
-        if (i > 0 && clip.timelineStart < EndOf(*clips[i - 1])) return false;
+        if (i > 0 && clip.timelineStart < ClipTimelineEnd(*clips[i - 1])) return false;
     }
     return true;
 }
