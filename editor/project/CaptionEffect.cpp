@@ -322,18 +322,6 @@ void SetCaptionEffectAppearance(Effect& effect, const CaptionStyle& style, const
     effect.params = std::move(fresh);
 }
 
-bool ClipAcceptsCaptions(const Clip& clip) {
-    switch (clip.kind) {
-        case ClipKind::Audio:
-        case ClipKind::Adjustment:
-        case ClipKind::Transcript:
-        case ClipKind::Caption:
-            return false;
-        default:
-            return true;
-    }
-}
-
 CaptionEffectSourceResolution ResolveCaptionEffectSource(const Sequence& sequence, const Effect& effect,
                                                          std::int64_t time) {
     using Status = CaptionEffectSourceStatus;

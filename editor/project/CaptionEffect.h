@@ -53,7 +53,6 @@ CaptionEffectValues EvaluateCaptionEffect(const Effect& effect, std::int64_t tim
 // other types are left alone.
 void SetCaptionEffectAppearance(Effect& effect, const CaptionStyle& style, const TranscriptRules& rules);
 
-bool ClipAcceptsCaptions(const Clip& clip);
 // time is a sequence time. Never reports ClipsOverlap.
 CaptionEffectSourceResolution ResolveCaptionEffectSource(const Sequence& sequence, const Effect& effect,
                                                          std::int64_t time);

@@ -21,6 +21,8 @@ struct GradientColorStopValue {
     double blue = 0;
     double midpoint = 50;  // percent of the way to the next stop at which the blend is half done
     GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
+
+    bool operator==(const GradientColorStopValue&) const = default;
 };
 
 struct GradientOpacityStopValue {
@@ -28,6 +30,8 @@ struct GradientOpacityStopValue {
     double alpha = 100;  // percent
     double midpoint = 50;
     GradientStopInterpolation interpolation = GradientStopInterpolation::Linear;
+
+    bool operator==(const GradientOpacityStopValue&) const = default;
 };
 
 // A gradient with its geometry and stops fixed, as drawn at one time. Stops may be unsorted and share
@@ -45,6 +49,8 @@ struct GradientRamp {
     double aspect = 100;  // vertical distances are divided by aspect/100
     std::vector<GradientColorStopValue> colorStops;
     std::vector<GradientOpacityStopValue> opacityStops;
+
+    bool operator==(const GradientRamp&) const = default;
 };
 
 // A colour's coordinates in a GradientSpace.

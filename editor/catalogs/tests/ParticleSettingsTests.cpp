@@ -34,7 +34,7 @@ TEST(ParticleSettings, TheDefaultListAndAnEmptyOneResolveToTheDefaults) {
     EXPECT_EQ(listed.emitter, ParticleEmitter::Rectangle);
     ASSERT_EQ(listed.color.colorStops.size(), 2u);
     EXPECT_EQ(listed.color.colorStops[1].red, 1);
-    EXPECT_EQ(listed.color.opacityStops[1].opacity, 100);
+    EXPECT_EQ(listed.color.opacityStops[1].alpha, 100);
 }
 
 TEST(ParticleSettings, ValuesAreRoundedClampedOrKeptAsTheFieldAsks) {

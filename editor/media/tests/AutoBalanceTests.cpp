@@ -37,7 +37,7 @@ TEST(AutoBalanceTest, TheFrameAtTheTimeIsDecodedReducedAndLinearised) {
         std::atomic<bool> cancel{false};
         std::string error;
         const vy::look::LookImage image = DecodeAutoBalanceFrame(RedThenBlue(), c.time, cancel, &error);
-        ASSERT_TRUE(image.Valid()) << c.label << ": " << error;
+        ASSERT_TRUE(image.IsValid()) << c.label << ": " << error;
         EXPECT_EQ(image.width, 160u) << c.label;  // 320 across steps by 2
         EXPECT_EQ(image.height, 90u) << c.label;
         EXPECT_NEAR(image.pixels[0], c.red ? 1.0 : 0.0, 0.05) << c.label;
@@ -54,7 +54,7 @@ TEST(AutoBalanceTest, AStillGivesItsPictureWhateverTheTime) {
     std::atomic<bool> cancel{false};
     std::string error;
     const vy::look::LookImage image = DecodeAutoBalanceFrame(item, 3 * kSecond, cancel, &error);
-    ASSERT_TRUE(image.Valid()) << error;
+    ASSERT_TRUE(image.IsValid()) << error;
     EXPECT_EQ(image.width, 64u);
     EXPECT_EQ(image.height, 48u);
 }
@@ -80,7 +80,7 @@ TEST(AutoBalanceTest, FailuresSayWhy) {
         c.change(item);
         std::atomic<bool> cancel{c.cancel};
         std::string error;
-        EXPECT_FALSE(DecodeAutoBalanceFrame(item, 0, cancel, &error).Valid()) << c.label;
+        EXPECT_FALSE(DecodeAutoBalanceFrame(item, 0, cancel, &error).IsValid()) << c.label;
         EXPECT_EQ(error.substr(0, c.message.size()), c.message) << c.label;
         EXPECT_EQ(error.back(), '.') << c.label;
     }
